@@ -1,0 +1,32 @@
+#pragma once
+// A label that shows a file path in a fixed width: leading folder names give way to
+// "\..." (or ".../") after the drive or root, so that the file name and the folders
+// nearest to it stay readable, while Caption keeps the full path as assigned.
+
+#include <QLabel>
+#include <QString>
+#include <functional>
+
+class TPathLabel : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+
+public:
+    // With a window as owner, the label takes the line height of "Aj|" in the window's font.
+    // It never resizes itself to its text.
+    explicit TPathLabel(QWidget* owner = nullptr);
+
+    // The full text, exactly as last assigned.
+    QString Caption() const { return m_caption; }
+    // Stores the full text and shows it shortened to the label's present width.
+    void SetCaption(const QString& caption);
+
+    // How wide a one-line text is, in pixels. Defaults to the label's font metrics; tests
+    // give a fixed-pitch measure.
+    using WidthMeasure = std::function<int(const QString&)>;
+    void SetWidthMeasure(WidthMeasure measure);
+
+private:
+    QString m_caption;
+    WidthMeasure m_measure;
+};

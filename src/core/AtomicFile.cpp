@@ -1,0 +1,225 @@
+#include "core/AtomicFile.h"
+
+#include "core/FileFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brenmoor::core {
+
+namespace {
+
+QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QString failure(const QString& path, const QString& what, int err) {
+    return QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path), what, systemReason(err));
+}
+
+// The file that a write replaces: the target of a symbolic link, so the link survives.
+QString replacedFile(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isSymLink()) {
+        const QString target = info.symLinkTarget();
+        if (!target.isEmpty()) {
+            return target;
+        }
+    }
+    return path;
+}
+
+// The deepest folder on the path that exists already.
+QString nearestExistingFolder(const QString& file) {
+    QString dir = QFileInfo(file).absolutePath();
+    while (!QFileInfo::exists(dir)) {
+        const QString parent = QFileInfo(dir).absolutePath();
+        if (parent == dir) {
+            break;
+        }
+        dir = parent;
+    }
+    return dir;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
+// then fsyncs the folder so that the rename itself survives a crash.
+bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& error) {
+    const QFileInfo info(target);
+    const QString dir = info.absolutePath();
+    if (!QDir().mkpath(dir)) {
+        error = failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES);
+        return false;
+    }
+    mode_t mode = 0644;
+    struct stat st {};
+    const QByteArray targetName = QFile::encodeName(target);
+    if (::stat(targetName.constData(), &st) == 0) {
+        mode = st.st_mode & 07777; // keep the file's permissions
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    QByteArray tmpl = QFile::encodeName(dir + QLatin1Char('/') + QLatin1Char('.') + info.fileName()) + ".XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        error = failure(target, QStringLiteral("cannot create a temporary file"), errno);
+        return false;
+    }
+    auto abandon = [&](const QString& what, int err) {
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        error = failure(target, what, err);
+        return false;
+    };
+
+    if (const int err = FileFaults::injected(FileOp::Write, target)) {
+        return abandon(QStringLiteral("cannot write"), err);
+    }
+    if (!writeAll(fd, bytes)) {
+        return abandon(QStringLiteral("cannot write"), errno);
+    }
+    if (::fchmod(fd, mode) != 0) {
+        return abandon(QStringLiteral("cannot set permissions"), errno);
+    }
+    if (const int err = FileFaults::injected(FileOp::Sync, target)) {
+        return abandon(QStringLiteral("cannot flush to disk"), err);
+    }
+    if (::fsync(fd) != 0) {
+        return abandon(QStringLiteral("cannot flush to disk"), errno);
+    }
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(tmpl.constData());
+        error = failure(target, QStringLiteral("cannot write"), err);
+        return false;
+    }
+    int renameErr = FileFaults::injected(FileOp::Rename, target);
+    if (renameErr == 0 && ::rename(tmpl.constData(), targetName.constData()) != 0) {
+        renameErr = errno;
+    }
+    if (renameErr != 0) {
+        ::unlink(tmpl.constData());
+        error = failure(target, QStringLiteral("cannot replace the file"), renameErr);
+        return false;
+    }
+    const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+} // namespace
+
+AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
+
+bool AtomicFile::read(Snapshot& out, QString& error) const {
+    out = {};
+    QFile file(m_path);
+    if (!file.exists()) {
+        return true;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
+        return false;
+    }
+    out.exists = true;
+    out.bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFile::canWrite(QString& reason) const {
+    const QString target = replacedFile(m_path);
+    const bool exists = QFileInfo::exists(target);
+    // Replacing a file needs the right to write its folder; the file's own write bit is
+    // what the user set to say "leave this alone", so it counts too.
+    const QString folder = nearestExistingFolder(target);
+    const QString probes[] = {folder, exists ? target : QString()};
+    for (const QString& probe : probes) {
+        if (probe.isEmpty()) {
+            continue;
+        }
+        int err = FileFaults::injected(FileOp::Access, probe);
+        if (err == 0 && ::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
+            err = errno;
+        }
+        if (err != 0) {
+            reason = failure(probe, QStringLiteral("may not be written"), err);
+            return false;
+        }
+    }
+    return true;
+}
+
+AtomicFile::Result AtomicFile::update(const std::function<Edit(const Snapshot&)>& change) const {
+    Result result;
+    const QString target = replacedFile(m_path);
+    const QString dir = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(dir)) {
+        result.error = failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES);
+        return result;
+    }
+    QLockFile lock(target + QStringLiteral(".lock"));
+    if (!lock.tryLock(lockTimeoutMs)) {
+        result.error = lock.error() == QLockFile::LockFailedError
+                           ? QStringLiteral("%1: another program kept the file locked for too long")
+                                 .arg(QDir::toNativeSeparators(target))
+                           : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target));
+        return result;
+    }
+
+    Snapshot current;
+    if (!AtomicFile(target).read(current, result.error)) {
+        return result;
+    }
+    const Edit edit = change(current);
+    switch (edit.kind) {
+    case Edit::Kind::Keep:
+        result.ok = true;
+        return result;
+    case Edit::Kind::Fail:
+        result.error = edit.error;
+        return result;
+    case Edit::Kind::Write:
+        break;
+    }
+    if (!replaceAtomically(target, edit.bytes, result.error)) {
+        return result;
+    }
+    result.ok = true;
+    result.written = true;
+    return result;
+}
+
+} // namespace brenmoor::core

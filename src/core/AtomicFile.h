@@ -1,0 +1,64 @@
+#pragma once
+// A file that is only ever replaced whole: every change is made under an inter-process
+// lock, on a fresh read of the file, and lands through a temporary file in the same
+// folder that is fsynced and renamed over the old one. Readers never see half a file,
+// and two writers never lose each other's changes.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace brenmoor::core {
+
+class AtomicFile {
+public:
+    // The file as it stands on disk; a missing file is not an error.
+    struct Snapshot {
+        bool exists = false;
+        QByteArray bytes;
+    };
+
+    // What a change decides after seeing the current file.
+    struct Edit {
+        enum class Kind { Keep, Write, Fail };
+        Kind kind = Kind::Keep;
+        QByteArray bytes; // with Write
+        QString error;    // with Fail: why the change could not be made
+        static Edit keep() { return {}; }
+        static Edit write(QByteArray b) { return {Kind::Write, std::move(b), {}}; }
+        static Edit fail(QString why) { return {Kind::Fail, {}, std::move(why)}; }
+    };
+
+    struct Result {
+        bool ok = false;
+        bool written = false;
+        QString error; // names the file and the reason
+        explicit operator bool() const { return ok; }
+    };
+
+    explicit AtomicFile(QString path);
+
+    // The path as given; a symbolic link is followed when the file is replaced, so that
+    // the link stays and the file it points at gets the new content.
+    const QString& path() const { return m_path; }
+
+    // Reads the whole file without taking the lock (the file is never half written).
+    // On failure returns false and sets error.
+    bool read(Snapshot& out, QString& error) const;
+
+    // Whether this process may replace the file: the file itself when it exists, else the
+    // nearest folder on its path that exists. On false, reason says why.
+    bool canWrite(QString& reason) const;
+
+    // Locks, re-reads, lets change decide, and writes atomically when it asks to.
+    // Folders on the path are created when a write needs them.
+    Result update(const std::function<Edit(const Snapshot&)>& change) const;
+
+    // How long update() waits for another process that holds the lock.
+    static constexpr int lockTimeoutMs = 10000;
+
+private:
+    QString m_path;
+};
+
+} // namespace brenmoor::core

@@ -1,0 +1,17 @@
+#pragma once
+// The full path of the program file that is running, as the system reports it.
+
+#include <QString>
+
+namespace brenmoor::core {
+
+class ExecutablePath {
+public:
+    static QString current();
+    // The rule behind current(), given the link's text: when the program file was replaced
+    // while running, Linux ends the link with " (deleted)"; the path without it is used when
+    // a file stands there now (an update installed the program anew).
+    static QString fromProcLink(const QString& linkText);
+};
+
+} // namespace brenmoor::core

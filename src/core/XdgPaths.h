@@ -1,0 +1,20 @@
+#pragma once
+// Where the user's data and settings live, as the XDG Base Directory rules say: an
+// environment value counts only when it is an absolute path (QStandardPaths takes a
+// relative one too, which the rules forbid).
+
+#include <QString>
+
+namespace brenmoor::core {
+
+class XdgPaths {
+public:
+    // $XDG_DATA_HOME, or $HOME/.local/share
+    static QString dataHome();
+    // $XDG_CONFIG_HOME, or $HOME/.config
+    static QString configHome();
+    // The value of overrideVar when it is set and not empty; otherwise base + "/" + relative.
+    static QString storePath(const char* overrideVar, const QString& base, const QString& relative);
+};
+
+} // namespace brenmoor::core

@@ -1,0 +1,71 @@
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+struct Recorder {
+    bool on = false;
+    QVector<Dialogs::Event> events;
+};
+
+Recorder& recorder() {
+    static Recorder r;
+    return r;
+}
+} // namespace
+
+void Dialogs::MessageBeep(unsigned type) {
+    if (recorder().on) {
+        recorder().events.append(Beep(type));
+        return;
+    }
+    QApplication::beep();
+}
+
+QString Dialogs::Title(Kind kind) {
+    switch (kind) {
+    case Kind::Information:
+        return QStringLiteral("Information");
+    case Kind::Warning:
+        return QStringLiteral("Warning");
+    case Kind::Error:
+        return QStringLiteral("Error");
+    }
+    return {};
+}
+
+void Dialogs::ShowMessage(Kind kind, const QString& text) {
+    if (recorder().on) {
+        recorder().events.append(Box(kind, text));
+        return;
+    }
+    QMessageBox::Icon icon = QMessageBox::Information;
+    if (kind == Kind::Warning) {
+        icon = QMessageBox::Warning;
+    } else if (kind == Kind::Error) {
+        icon = QMessageBox::Critical;
+    }
+    // No parent: the box is centred on the screen, as the program's boxes are.
+    QMessageBox box(icon, Title(kind), text, QMessageBox::NoButton);
+    box.setTextFormat(Qt::PlainText); // a path or an engine message is never markup
+    QPushButton* ok = box.addButton(QMessageBox::Ok);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.exec();
+}
+
+void Dialogs::StartRecording() {
+    recorder().on = true;
+    recorder().events.clear();
+}
+
+void Dialogs::StopRecording() { recorder().on = false; }
+
+bool Dialogs::IsRecording() { return recorder().on; }
+
+const QVector<Dialogs::Event>& Dialogs::Recorded() { return recorder().events; }
+
+void Dialogs::ClearRecorded() { recorder().events.clear(); }

@@ -1,0 +1,42 @@
+#pragma once
+// Where registry keys and values are kept. The program reaches it only through TRegistry
+// and the desktop side; a Windows build puts the native registry behind this interface,
+// the Linux build a .reg text file (RegFileStore).
+//
+// Key paths are relative to a root, with "\" between names and no leading "\"; names
+// compare without regard to letter case and keep the case they were created with.
+
+#include "registry/RegistryKeys.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+
+    // Read side. A store that cannot be read answers as if empty and sets lastError().
+    virtual bool keyExists(HKEY root, const QString& path) = 0;
+    // name empty = the key's default value; nullopt when the key or value is missing.
+    virtual std::optional<QString> readString(HKEY root, const QString& path, const QString& name) = 0;
+    virtual QStringList subKeys(HKEY root, const QString& path) = 0;
+
+    // Write side. Each returns false and sets lastError() when the change could not be made;
+    // a change that is already in place writes nothing and returns true.
+    virtual bool canWrite() = 0;
+    virtual bool createKey(HKEY root, const QString& path) = 0;
+    virtual bool writeString(HKEY root, const QString& path, const QString& name, const QString& value) = 0;
+
+    // Why the last failed operation failed: the file and the line, or the system's message.
+    virtual QString lastError() const = 0;
+
+    // The store that TRegistry uses unless it is given one: a RegFileStore at defaultPath(),
+    // made on first use and kept for the rest of the process.
+    static std::shared_ptr<RegistryStore> defaultStore();
+    // Replaces the default store (tests; a Windows build with the native registry).
+    static void setDefaultStore(std::shared_ptr<RegistryStore> store);
+    // $BRENMOOR_REGISTRY, or <XDG data home>/brenmoor/registry.reg
+    static QString defaultPath();
+};

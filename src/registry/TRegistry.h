@@ -1,0 +1,54 @@
+#pragma once
+// The registry object that components use to write keys and values: a root, one open key
+// at a time, string values. Its operations and names are those of the system registry
+// class, so that a component reads the same on every platform.
+
+#include "registry/RegistryStore.h"
+
+#include <QString>
+#include <memory>
+#include <stdexcept>
+
+// Raised when a value cannot be written.
+class ERegistryException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TRegistry {
+public:
+    // Root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, the default store.
+    TRegistry();
+    explicit TRegistry(std::shared_ptr<RegistryStore> store);
+    ~TRegistry(); // closes the open key
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    HKEY RootKey() const { return m_root; }
+    // Closes the open key first.
+    void SetRootKey(HKEY root);
+    REGSAM Access() const { return m_access; }
+    void SetAccess(REGSAM access) { m_access = access; }
+
+    // "\a\b" is taken from the root; "a\b" relative to the open key, or to the root when
+    // none is open. Missing keys along the path are created when canCreate is true. On
+    // success the key becomes the open key. Fails like a user without rights when the
+    // access asks for writing and the store may not be written.
+    bool OpenKey(const QString& key, bool canCreate);
+    // Writes a REG_SZ value into the open key; name empty = the key's default value.
+    // Throws ERegistryException when it cannot be written.
+    void WriteString(const QString& name, const QString& value);
+    void CloseKey();
+
+    // The open key's path from the root, empty when none is open.
+    QString CurrentPath() const { return m_currentPath; }
+    bool HasOpenKey() const { return m_open; }
+    RegistryStore& Store() const { return *m_store; }
+
+private:
+    std::shared_ptr<RegistryStore> m_store;
+    HKEY m_root = HKEY_CURRENT_USER;
+    REGSAM m_access = KEY_ALL_ACCESS;
+    bool m_open = false;
+    QString m_currentPath;
+};
