@@ -1,0 +1,20 @@
+#pragma once
+// The family that every failure the platform reports belongs to: callers that turn
+// failures into a message catch this one type and read Message().
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+#include <utility>
+
+class Exception : public std::exception {
+public:
+    explicit Exception(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
+
+    QString Message() const { return m_message; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what; // UTF-8 copy kept alive for what()
+};

@@ -1,0 +1,72 @@
+#pragma once
+// The database session through which the program reaches the engine: it turns an alias
+// name, a driver type and a parameter list into the engine's calls, with the code-page
+// conversion and configuration-mode handling the engine expects, and raises
+// EDBEngineError when the engine (or the session's own checks) refuse.
+
+#include "platform/EDBEngineError.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace brenmoor::engine {
+class Engine;
+}
+
+class TSession {
+public:
+    // Values longer than this (in characters) are refused rather than cut.
+    static constexpr int MaxValueLength = 255;
+
+    // An engine on the default configuration file ($BRENMOOR_ENGINE_CONFIG, else the
+    // user's config folder), code pages from $BRENMOOR_ANSI_CP / $BRENMOOR_OEM_CP.
+    TSession();
+    // An engine on the given configuration file; code pages from the environment.
+    explicit TSession(const QString& configPath);
+    // An engine on the given file with the given code pages (65001 = UTF-8).
+    TSession(const QString& configPath, int ansiCodePage, int oemCodePage);
+    ~TSession();
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    QString SessionName() const { return m_sessionName; }
+    void SetSessionName(const QString& name) { m_sessionName = name; }
+
+    // Started by the first engine operation; Open() starts it explicitly.
+    bool Active() const { return m_active; }
+    void Open();
+
+    // Adds a persistent alias. list holds "KEY=value" lines. Raises EDBEngineError.
+    void AddAlias(const QString& name, const QString& driverType, const QStringList& list);
+    // Has the engine write its persistent configuration. Raises EDBEngineError.
+    void SaveConfigFile();
+
+    // The engine's configuration mode (7 when the session starts). Raises EDBEngineError.
+    int ConfigMode();
+    void SetConfigMode(int mode);
+
+    int AnsiCodePage() const { return m_ansiCodePage; }
+    int OemCodePage() const { return m_oemCodePage; }
+    brenmoor::engine::Engine& Engine() { return *m_engine; }
+
+    // The text the engine receives for list, before the code-page conversion.
+    // Raises EDBEngineError for a value the engine could not read back exactly.
+    static QString ParameterString(const QStringList& list);
+
+    // Replaces the process-wide default session (tests); returns the one it replaces.
+    static std::unique_ptr<TSession> SetDefault(std::unique_ptr<TSession> session);
+
+private:
+    void check(std::uint32_t status);
+    QByteArray toOem(const QString& text, const QString& what);
+
+    QString m_sessionName = QStringLiteral("Default");
+    bool m_active = false;
+    int m_ansiCodePage = 65001;
+    int m_oemCodePage = 65001;
+    std::unique_ptr<brenmoor::engine::Engine> m_engine;
+};
+
+// The default session, session name "Default", created on first use.
+TSession& Session();
