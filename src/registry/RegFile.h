@@ -1,0 +1,67 @@
+#pragma once
+// The registry's keys and values as one REGEDIT4 text: parsing, lookup and serialising.
+// Key and value names compare without regard to letter case and keep the case they were
+// created with; keys are kept in a fixed order, so equal content always gives equal bytes.
+
+#include "registry/RegistryKeys.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <vector>
+
+class RegFile {
+public:
+    struct Value {
+        QString name;         // empty = the key's default value
+        QString data;         // the text of a string value, or the raw text after "=" of another type
+        bool isString = true; // false: dword:, hex: and the like, kept as they were found
+    };
+
+    struct Key {
+        HKEY root = 0;
+        QString path; // from the root, "\" between names, the case it was created with
+        std::vector<Value> values;
+    };
+
+    // Parses a whole file. An empty file is an empty registry. On failure returns false and
+    // sets error to "line N: reason" (the caller adds the file's name).
+    bool parse(const QByteArray& bytes, QString& error);
+    QByteArray serialize() const;
+
+    // Why a key path cannot name a key (empty names, characters a .reg line cannot hold),
+    // or empty when it can. An empty path is the root itself.
+    static QString invalidPath(const QString& path);
+    // Why a value cannot be stored as text in the file (NUL), or empty when it can.
+    static QString invalidText(const QString& text);
+
+    const Key* find(HKEY root, const QString& path) const;
+    bool contains(HKEY root, const QString& path) const { return find(root, path) != nullptr; }
+    // The key's own value, or nullptr.
+    static const Value* findValue(const Key& key, const QString& name);
+    // The names of the direct subkeys, in the file's order.
+    QStringList subKeys(HKEY root, const QString& path) const;
+
+    // Creates the key and every missing key along its path; the path must be valid.
+    // Returns whether anything was added.
+    bool createKey(HKEY root, const QString& path);
+    // Sets a string value, creating the key when missing. Returns whether anything changed.
+    bool setString(HKEY root, const QString& path, const QString& name, const QString& value);
+    // Whether setString with these arguments would change nothing.
+    bool holdsString(HKEY root, const QString& path, const QString& name, const QString& value) const;
+
+    std::size_t keyCount() const { return m_keys.size(); }
+    void clear() { m_keys.clear(); }
+
+private:
+    // The map's order: root, then path names case-folded with "\" sorting before every
+    // other character, so that a key's subkeys follow it directly.
+    static QString orderKey(HKEY root, const QString& path);
+    Key& ensureKey(HKEY root, const QString& path);
+    // Keeps a key's values in the file's order: the default value first, then by name.
+    static void insertValue(Key& key, Value value);
+
+    std::map<QString, Key> m_keys;
+};

@@ -1,0 +1,65 @@
+#pragma once
+// The registry store of this platform: every root in one REGEDIT4 text file. Reads come
+// from a parsed copy that is refreshed when the file's size, time or identity changes;
+// each change is made under the file's lock on a fresh read and replaces the file whole,
+// and a change that is already in place neither locks nor writes.
+
+#include "core/AtomicFile.h"
+#include "registry/RegFile.h"
+#include "registry/RegistryStore.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <mutex>
+
+class RegFileStore : public RegistryStore {
+public:
+    explicit RegFileStore(QString path);
+
+    const QString& path() const { return m_file.path(); }
+
+    bool keyExists(HKEY root, const QString& path) override;
+    std::optional<QString> readString(HKEY root, const QString& path, const QString& name) override;
+    QStringList subKeys(HKEY root, const QString& path) override;
+
+    bool canWrite() override;
+    bool createKey(HKEY root, const QString& path) override;
+    bool writeString(HKEY root, const QString& path, const QString& name, const QString& value) override;
+
+    QString lastError() const override;
+
+    // Brings the parsed copy up to date with the file. false (and lastError()) when the
+    // file cannot be read or parsed.
+    bool refresh();
+
+private:
+    // The file's identity and state when it was last read: a rename or a rewrite changes it.
+    struct Stamp {
+        bool exists = false;
+        long long size = -1;
+        long long mtimeNs = -1;
+        unsigned long long inode = 0;
+        unsigned long long device = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stampOf(const QString& path);
+
+    bool refreshLocked();
+    // Makes a change under the file's lock. inPlace tells whether the content already holds
+    // it; apply makes it on the parsed copy.
+    bool change(const std::function<bool(const RegFile&)>& inPlace, const std::function<void(RegFile&)>& apply);
+    bool fail(const QString& error);
+    // Adopts bytes read from the file: parses them unless they are what the copy came from.
+    bool adopt(const QByteArray& bytes, QString& error);
+
+    brenmoor::core::AtomicFile m_file;
+    mutable std::mutex m_mutex;
+    RegFile m_data;
+    QByteArray m_bytes;    // what m_data was parsed from or serialised to
+    bool m_loaded = false; // m_data matches m_bytes
+    bool m_stampKnown = false;
+    Stamp m_stamp;        // the file as it stood when m_bytes were read
+    QString m_parseError; // set while the file on disk cannot be parsed
+    QString m_lastError;
+};
