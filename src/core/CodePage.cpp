@@ -1,0 +1,159 @@
+#include "core/CodePage.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
+
+namespace brenmoor::core {
+
+namespace {
+
+int fromEnv(const char* var) {
+    const QByteArray value = qgetenv(var).trimmed();
+    if (value.isEmpty()) {
+        return CodePage::Utf8;
+    }
+    bool ok = false;
+    const int cp = value.toInt(&ok);
+    return ok && cp > 0 ? cp : -1;
+}
+
+// Runs iconv over the whole input. On EILSEQ/EINVAL, badOffset is where the input stopped.
+bool runIconv(const QByteArray& from, const QByteArray& to, const QByteArray& in, QByteArray& out, qsizetype& badOffset,
+              QString& error) {
+    badOffset = -1;
+    iconv_t cd = ::iconv_open(to.constData(), from.constData());
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        error = QStringLiteral("Conversion from %1 to %2 is not supported.")
+                    .arg(QString::fromLatin1(from), QString::fromLatin1(to));
+        return false;
+    }
+    out.resize(in.size() * 4 + 16);
+    char* inPtr = const_cast<char*>(in.constData());
+    size_t inLeft = static_cast<size_t>(in.size());
+    char* outPtr = out.data();
+    size_t outLeft = static_cast<size_t>(out.size());
+    bool ok = true;
+    while (inLeft > 0) {
+        if (::iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) {
+                const qsizetype used = outPtr - out.data();
+                out.resize(out.size() * 2);
+                outPtr = out.data() + used;
+                outLeft = static_cast<size_t>(out.size() - used);
+                continue;
+            }
+            badOffset = inPtr - in.constData();
+            ok = false;
+            break;
+        }
+    }
+    out.resize(outPtr - out.data());
+    ::iconv_close(cd);
+    return ok;
+}
+
+QString pageName(int codePage) {
+    return codePage == CodePage::Utf8 ? QStringLiteral("65001 (UTF-8)") : QString::number(codePage);
+}
+
+bool validPage(int codePage, QString& error) {
+    if (codePage <= 0) {
+        error = QStringLiteral("The code page setting is not a number.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int CodePage::ansi() {
+    return fromEnv("BRENMOOR_ANSI_CP");
+}
+
+int CodePage::oem() {
+    return fromEnv("BRENMOOR_OEM_CP");
+}
+
+QByteArray CodePage::iconvName(int codePage) {
+    return codePage == Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
+}
+
+bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QString& error, QString* badChar) {
+    if (!validPage(codePage, error)) {
+        return false;
+    }
+    const QByteArray utf8 = text.toUtf8();
+    if (codePage == Utf8) {
+        // A lone surrogate cannot be written as UTF-8 either.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                ++i;
+            } else if (c.isSurrogate()) {
+                error = QStringLiteral("The text holds an unpaired surrogate U+%1.")
+                            .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                            .toUpper();
+                return false;
+            }
+        }
+        out = utf8;
+        return true;
+    }
+    qsizetype bad = -1;
+    if (runIconv("UTF-8", iconvName(codePage), utf8, out, bad, error)) {
+        return true;
+    }
+    if (bad < 0) {
+        return false;
+    }
+    // Name the character where iconv stopped.
+    const QString rest = QString::fromUtf8(utf8.mid(bad));
+    const QString ch = rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+    if (badChar) {
+        *badChar = ch;
+    }
+    const char32_t code = ch.isEmpty() ? 0 : ch.toUcs4().value(0);
+    error = QStringLiteral("The character \"%1\" (U+%2) cannot be represented in code page %3.")
+                .arg(ch, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), pageName(codePage));
+    return false;
+}
+
+bool CodePage::decode(const QByteArray& bytes, int codePage, QString& out, QString& error) {
+    if (!validPage(codePage, error)) {
+        return false;
+    }
+    QByteArray utf8;
+    qsizetype bad = -1;
+    if (codePage == Utf8) {
+        // Validate by a round trip through iconv, which rejects malformed sequences.
+        if (!runIconv("UTF-8", "UTF-8", bytes, utf8, bad, error)) {
+            if (bad >= 0) {
+                error = QStringLiteral("The bytes at offset %1 are not valid UTF-8.").arg(bad);
+            }
+            return false;
+        }
+    } else if (!runIconv(iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
+        if (bad >= 0) {
+            error = QStringLiteral("The byte 0x%1 at offset %2 is not defined in code page %3.")
+                        .arg(QString::number(static_cast<unsigned char>(bytes.at(bad)), 16).toUpper())
+                        .arg(bad)
+                        .arg(pageName(codePage));
+        }
+        return false;
+    }
+    out = QString::fromUtf8(utf8);
+    return true;
+}
+
+bool CodePage::convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error, QString* badChar) {
+    QString text;
+    if (!decode(bytes, from, text, error)) {
+        return false;
+    }
+    return encode(text, to, out, error, badChar);
+}
+
+} // namespace brenmoor::core

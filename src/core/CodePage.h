@@ -1,0 +1,32 @@
+#pragma once
+// Windows code pages as numbers (1252, 850, 65001 = UTF-8 ...), converted with iconv.
+// A character that the target page cannot hold is reported, never replaced by "?".
+
+#include <QByteArray>
+#include <QString>
+
+namespace brenmoor::core {
+
+class CodePage {
+public:
+    static constexpr int Utf8 = 65001;
+
+    // $BRENMOOR_ANSI_CP / $BRENMOOR_OEM_CP, else 65001 (Qt's text on Linux is UTF-8).
+    // A value that is not a number gives -1, which every conversion then refuses.
+    static int ansi();
+    static int oem();
+
+    // The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
+    static QByteArray iconvName(int codePage);
+
+    // Text to bytes of the page. On failure returns false and sets error; when a
+    // character cannot be held, badChar is that character.
+    static bool encode(const QString& text, int codePage, QByteArray& out, QString& error, QString* badChar = nullptr);
+    // Bytes of the page to text; fails on bytes the page does not define.
+    static bool decode(const QByteArray& bytes, int codePage, QString& out, QString& error);
+    // Bytes of one page to bytes of another (the character-to-OEM conversion).
+    static bool convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error,
+                        QString* badChar = nullptr);
+};
+
+} // namespace brenmoor::core
