@@ -1,0 +1,32 @@
+#include "components/Pathlab.h"
+
+#include "core/PathShortener.h"
+
+#include <QFontMetrics>
+
+TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
+    // A file name holding "<" or "&" is a name, never markup.
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    try {
+        if (owner != nullptr && owner->isWindow()) {
+            // The height of one line such as "Aj|" (ascent plus descent) in the window's font.
+            resize(width(), QFontMetrics(owner->font()).height());
+        }
+    } catch (...) {
+        // The height is a nicety; the label keeps its default one.
+    }
+    // Marks the geometry as chosen, so that showing the label never fits it to its text
+    // (Qt adjusts the size of a child shown without a layout unless it was resized).
+    setAttribute(Qt::WA_Resized);
+}
+
+void TPathLabel::SetWidthMeasure(WidthMeasure measure) {
+    m_measure = std::move(measure);
+}
+
+void TPathLabel::SetCaption(const QString& caption) {
+    m_caption = caption;
+    const WidthMeasure fontMeasure = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
+    setText(brenmoor::core::PathShortener::shorten(caption, width(), m_measure ? m_measure : fontMeasure));
+}

@@ -1,0 +1,148 @@
+#include "components/Pathlab.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+int sixPixelsEach(const QString& text) {
+    return static_cast<int>(text.size()) * 6;
+}
+
+} // namespace
+
+class PathLabelTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsShortenedTextAndKeepsCaption_data();
+    void showsShortenedTextAndKeepsCaption();
+    void widenedLabelShowsMoreOnlyWhenAssignedAgain();
+    void measuresInTheLabelsFont();
+    void windowOwnerGivesLineHeight();
+    void otherOwnersKeepGeometry_data();
+    void otherOwnersKeepGeometry();
+};
+
+void PathLabelTest::showsShortenedTextAndKeepsCaption_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("fits") << R"(C:\Data\shop.gdb)"
+                          << R"(C:\Data\shop.gdb)";
+    QTest::newRow("drive") << R"(C:\Archive\2001\Sales\East\db.gdb)"
+                           << R"(C:\...\East\db.gdb)";
+    QTest::newRow("slash") << "/srv/archive/sales/db.gdb"
+                           << "/.../sales/db.gdb";
+    QTest::newRow("markup") << R"(C:\<b>x</b>&amp;.gdb)"
+                            << R"(C:\<b>x</b>&amp;.gdb)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void PathLabelTest::showsShortenedTextAndKeepsCaption() {
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    QWidget window;
+    TPathLabel label(&window);
+    label.SetWidthMeasure(sixPixelsEach);
+    label.resize(120, label.height());
+    label.SetCaption(caption);
+
+    QCOMPARE(label.Caption(), caption);
+    QCOMPARE(label.property("Caption").toString(), caption);
+    const QLabel& plain = label;
+    QCOMPARE(plain.text(), shown);
+    // Names holding "<" or "&" are painted as they are.
+    QCOMPARE(plain.textFormat(), Qt::PlainText);
+}
+
+void PathLabelTest::widenedLabelShowsMoreOnlyWhenAssignedAgain() {
+    const QString path = QStringLiteral(R"(C:\Archive\Sales\East\db.gdb)");
+    QWidget window;
+    TPathLabel label(&window);
+    label.SetWidthMeasure(sixPixelsEach);
+    label.resize(120, label.height());
+    label.SetCaption(path);
+    QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));
+
+    label.resize(400, label.height());
+    QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));
+    label.setFont(QFont(label.font().family(), 4));
+    QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));
+
+    label.setProperty("Caption", path);
+    QCOMPARE(label.text(), path);
+    QCOMPARE(label.Caption(), path);
+}
+
+void PathLabelTest::measuresInTheLabelsFont() {
+    const QString path = QStringLiteral("/home/ann/data/archive/2001/sales/orders.gdb");
+    QWidget window;
+    TPathLabel label(&window);
+    const QFontMetrics metrics(label.font());
+
+    label.resize(metrics.horizontalAdvance(path), label.height());
+    label.SetCaption(path);
+    QCOMPARE(label.text(), path);
+
+    label.resize(metrics.horizontalAdvance(path) - 1, label.height());
+    label.SetCaption(path);
+    QVERIFY2(label.text() != path, qPrintable(label.text()));
+    QVERIFY(label.text().startsWith(QStringLiteral("/.../")));
+    QVERIFY(label.text().endsWith(QStringLiteral("/orders.gdb")));
+    QVERIFY(metrics.horizontalAdvance(label.text()) <= label.width());
+}
+
+void PathLabelTest::windowOwnerGivesLineHeight() {
+    QWidget window;
+    QFont big = window.font();
+    big.setPixelSize(40);
+    window.setFont(big);
+    const QSize before = QLabel(&window).size();
+
+    const TPathLabel label(&window);
+    QCOMPARE(label.height(), QFontMetrics(big).height());
+    QVERIFY(label.height() != before.height());
+    QCOMPARE(label.width(), before.width());
+}
+
+void PathLabelTest::otherOwnersKeepGeometry_data() {
+    QTest::addColumn<bool>("withOwner");
+    QTest::newRow("no owner") << false;
+    QTest::newRow("owner that is not a window") << true;
+}
+
+// Such a label keeps Qt's default size, and neither a long text nor showing it (Qt fits an
+// unresized child without a layout to its text when shown) changes it.
+void PathLabelTest::otherOwnersKeepGeometry() {
+    QFETCH(bool, withOwner);
+    QWidget window;
+    QFont big = window.font();
+    big.setPixelSize(40);
+    window.setFont(big);
+    auto* panel = new QWidget(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QWidget* owner = withOwner ? panel : nullptr;
+    const QSize defaultSize = QLabel(owner).size();
+    std::unique_ptr<TPathLabel> unowned;
+    TPathLabel* label = nullptr;
+    if (withOwner) {
+        label = new TPathLabel(owner);
+    } else {
+        unowned = std::make_unique<TPathLabel>();
+        label = unowned.get();
+    }
+    QCOMPARE(label->size(), defaultSize);
+
+    label->SetCaption(QStringLiteral("/a/very/long/path/that/is/far/wider/than/the/label/as/it/stands.gdb"));
+    label->show();
+    QCoreApplication::processEvents();
+    QCOMPARE(label->size(), defaultSize);
+}
+
+QTEST_MAIN(PathLabelTest)
+#include "PathLabelTest.moc"
