@@ -93,6 +93,7 @@ bool Engine::taken(const QString& name) const {
 
 DBIResult Engine::addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType,
                            const QByteArray& params, bool persist) {
+    m_lastAdd = AddCall{name, driverType, params, persist, m_mode};
     if (!m_started) {
         return fail(status::NotInitialized, {QStringLiteral("The engine has not been started.")});
     }
@@ -159,11 +160,19 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
         return ok();
     }
 
+    // Asked first so that a folder the user may not write is reported with the system's
+    // reason, not as a lock that cannot be taken.
+    const core::AtomicFile file(m_path);
+    QString denied;
+    if (!file.canWrite(denied)) {
+        return fail(status::ConfigWriteError,
+                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), denied});
+    }
+
     // Decided inside the lock, on the file as it stands now.
     DBIResult outcome = status::Ok;
     QStringList texts;
     EngineConfig merged;
-    const core::AtomicFile file(m_path);
     const core::AtomicFile::Result result = file.update([&](const core::AtomicFile::Snapshot& now) {
         int line = 0;
         QString reason;
@@ -187,7 +196,8 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
         return fail(outcome, texts);
     }
     if (!result.ok) {
-        return fail(status::ConfigWriteError, {QStringLiteral("Cannot write the configuration file."), result.error});
+        return fail(status::ConfigWriteError,
+                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), result.error});
     }
     m_config = std::move(merged);
     m_unsaved.clear();

@@ -46,6 +46,16 @@ public:
     const QList<Alias>& unsaved() const { return m_unsaved; }
     const QList<Alias>& sessionAliases() const { return m_sessionAliases; }
 
+    // What the last addAlias call received, exactly as passed, for diagnostics.
+    struct AddCall {
+        QByteArray name;
+        QByteArray driverType;
+        QByteArray params;
+        bool persist = false;
+        std::uint16_t mode = 0; // the configuration mode during the call
+    };
+    const AddCall& lastAddCall() const { return m_lastAdd; }
+
 private:
     DBIResult fail(DBIResult status, QStringList texts);
     DBIResult ok();
@@ -60,6 +70,7 @@ private:
     QList<Alias> m_unsaved;        // persistent, added since the last save
     QList<Alias> m_sessionAliases; // not persistent: gone when the engine is
     QStringList m_errorTexts;
+    AddCall m_lastAdd;
 };
 
 } // namespace brenmoor::engine

@@ -1,0 +1,44 @@
+// Adds one alias through a session of its own and saves, for tests that need other
+// processes: session_tool CONFIG NAME [READY_FILE GO_FILE]. With the two files it
+// writes READY_FILE after the add and waits for GO_FILE before saving, so that several
+// processes save at the same moment. Prints "OK" or the failure's message.
+
+#include "platform/TSession.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QThread>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: session_tool CONFIG NAME [READY_FILE GO_FILE]\n");
+        return 2;
+    }
+    const QString config = QString::fromLocal8Bit(argv[1]);
+    const QString name = QString::fromLocal8Bit(argv[2]);
+    try {
+        TSession session(config);
+        session.AddAlias(name, QStringLiteral("INTRBASE"),
+                         {QStringLiteral("SERVER NAME=/data/") + name + QStringLiteral(".gdb"),
+                          QStringLiteral("USER NAME=sysdba"), QStringLiteral("SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT"),
+                          QStringLiteral("SQLQRYMODE=SERVER")});
+        if (argc == 5) {
+            QFile ready(QString::fromLocal8Bit(argv[3]));
+            if (!ready.open(QIODevice::WriteOnly)) {
+                return 3;
+            }
+            ready.close();
+            const QString go = QString::fromLocal8Bit(argv[4]);
+            for (int i = 0; i < 3000 && !QFile::exists(go); ++i) {
+                QThread::msleep(10);
+            }
+        }
+        session.SaveConfigFile();
+        std::printf("OK\n");
+        return 0;
+    } catch (const Exception& e) {
+        std::printf("%s\n", e.Message().toUtf8().constData());
+        return 1;
+    }
+}
