@@ -1,0 +1,306 @@
+// The desktop side of the file-type registration: what a sync writes, that an unchanged
+// desktop is left alone, and how mimeapps.list is edited.
+
+#include "ScratchHome.h"
+#include "core/FileFaults.h"
+#include "registry/DesktopEntry.h"
+#include "registry/DesktopRegistration.h"
+#include "registry/MimeAppsList.h"
+#include "test_registry_desktop_store.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <map>
+#include <sys/stat.h>
+#include <tuple>
+
+using brenmoor::core::FileFaults;
+using brenmoor::core::FileOp;
+using brenmoor::registry::DesktopEntry;
+using brenmoor::registry::MimeAppsList;
+using Mode = DesktopRegistration::Mode;
+
+namespace {
+
+QByteArray pngOfSize(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(QColor(200, 40, 40));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Every file and folder under a tree with what a write would change about it.
+using TreeStamp = std::map<QString, std::tuple<long long, long long, unsigned long long, long long>>;
+TreeStamp stampTree(const QString& root) {
+    TreeStamp out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        out[path] = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ino, st.st_size};
+    }
+    return out;
+}
+
+class DesktopSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // No system MIME database: the type of our own is used unless a test says otherwise.
+        m_home.setEnv("XDG_DATA_DIRS", QFile::encodeName(m_home.path(QStringLiteral("system"))));
+        QDir().mkpath(m_home.path(QStringLiteral("system")));
+        // Stand-ins for the cache tools that record each run.
+        const QString bin = m_home.path(QStringLiteral("bin"));
+        for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+            const QString script = bin + QLatin1Char('/') + QLatin1String(tool);
+            ScratchHome::writeFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" +
+                                               QFile::encodeName(toolLog()) + "'\n");
+            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        m_home.setEnv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
+                             QStringLiteral("InterBase Database"), m_exe);
+    }
+    void TearDown() override { FileFaults::clear(); }
+
+    bool sync(Mode mode) {
+        m_error.clear();
+        return DesktopRegistration::Sync(m_store, mode, m_exe, &pngOfSize, m_error);
+    }
+    QString toolLog() const { return m_home.path(QStringLiteral("tools.log")); }
+    QString data(const QString& rel) const { return m_home.dataHome() + QLatin1Char('/') + rel; }
+    QString mimeApps() const { return m_home.configHome() + QStringLiteral("/mimeapps.list"); }
+
+    ScratchHome m_home;
+    MemoryRegistryStore m_store;
+    QString m_exe = QStringLiteral("/opt/brenmoor/bin/brenmoor");
+    QString m_error;
+};
+
+TEST_F(DesktopSync, FirstRunWritesTheDesktopFilesAndRunsTheCacheTools) {
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+
+    const QByteArray package = ScratchHome::readFile(data(QStringLiteral("mime/packages/brenmoor.xml")));
+    EXPECT_TRUE(package.contains("<mime-type type=\"application/x-brenmoor-gdb\">")) << package.constData();
+    EXPECT_TRUE(package.contains("<comment>InterBase Database</comment>"));
+    EXPECT_TRUE(package.contains("<glob pattern=\"*.gdb\"/>"));
+    EXPECT_TRUE(package.contains("<icon name=\"application-x-brenmoor-gdb\"/>"));
+
+    const QByteArray entry = ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")));
+    EXPECT_TRUE(entry.contains("\nExec=/opt/brenmoor/bin/brenmoor %f\n")) << entry.constData();
+    EXPECT_TRUE(entry.contains("\nMimeType=application/x-brenmoor-gdb;\n"));
+    EXPECT_TRUE(entry.contains("\nIcon=brenmoor\n"));
+
+    for (const int size : {16, 32, 48, 256}) {
+        const QString dir = data(QStringLiteral("icons/hicolor/%1x%1/").arg(size));
+        EXPECT_EQ(ScratchHome::readFile(dir + QStringLiteral("apps/brenmoor.png")), pngOfSize(size)) << size;
+        EXPECT_EQ(ScratchHome::readFile(dir + QStringLiteral("mimetypes/application-x-brenmoor-gdb.png")),
+                  pngOfSize(size))
+            << size;
+    }
+    EXPECT_EQ(ScratchHome::readFile(mimeApps()),
+              "[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
+              "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
+    EXPECT_EQ(ScratchHome::readFile(toolLog()),
+              "update-mime-database " + QFile::encodeName(data(QStringLiteral("mime"))) +
+                  "\nupdate-desktop-database -q " + QFile::encodeName(data(QStringLiteral("applications"))) + "\n");
+}
+
+TEST_F(DesktopSync, UnchangedStartWritesNothingAndRunsNothing) {
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    const QByteArray log = ScratchHome::readFile(toolLog());
+    const TreeStamp before = stampTree(m_home.root());
+    for (const Mode mode : {Mode::Open, Mode::SetUp}) {
+        ASSERT_TRUE(sync(mode)) << m_error.toStdString();
+        EXPECT_EQ(stampTree(m_home.root()), before);
+        EXPECT_EQ(ScratchHome::readFile(toolLog()), log);
+    }
+
+    // Started from another place: the entry follows the program, the caches are rebuilt.
+    m_exe = QStringLiteral("/home/ann/brenmoor-2/brenmoor");
+    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
+                         QStringLiteral("InterBase Database"), m_exe);
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
+                    .contains("\nExec=/home/ann/brenmoor-2/brenmoor %f\n"));
+    EXPECT_TRUE(ScratchHome::readFile(toolLog()).contains("update-desktop-database"));
+    EXPECT_NE(ScratchHome::readFile(toolLog()), log);
+}
+
+TEST_F(DesktopSync, SetUpRunReclaimsTheDefaultEvenWhenNothingElseChanged) {
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    ScratchHome::writeFile(mimeApps(), "[Default Applications]\napplication/x-brenmoor-gdb=other.desktop;\n");
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_EQ(ScratchHome::readFile(mimeApps()), "[Default Applications]\napplication/x-brenmoor-gdb=other.desktop;\n");
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    EXPECT_TRUE(
+        ScratchHome::readFile(mimeApps())
+            .startsWith("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;other.desktop;\n"));
+}
+
+TEST_F(DesktopSync, MimeAppsListBehindASymbolicLinkIsWrittenWhereItPoints) {
+    const QString target = m_home.path(QStringLiteral("dotfiles/mimeapps.list"));
+    ScratchHome::writeFile(target, "# mine\n[Default Applications]\ntext/plain=editor.desktop;\n");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    QDir().mkpath(m_home.configHome());
+    ASSERT_TRUE(QFile::link(target, mimeApps()));
+
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    EXPECT_TRUE(QFileInfo(mimeApps()).isSymLink());
+    EXPECT_EQ(
+        ScratchHome::readFile(target),
+        "# mine\n[Default Applications]\ntext/plain=editor.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
+        "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
+    EXPECT_EQ(QFileInfo(target).permissions() & 0x0fff, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+TEST_F(DesktopSync, FailuresComeBackAsASentenceAndAreRetriedNextStart) {
+    // A mimeapps.list that cannot be read as text is left exactly as found.
+    const QByteArray garbage("[Default Applications]\n\xff\xfe\n", 26);
+    ScratchHome::writeFile(mimeApps(), garbage);
+    EXPECT_FALSE(sync(Mode::SetUp));
+    EXPECT_TRUE(m_error.startsWith(QStringLiteral("The file type could not be registered with the desktop: ")))
+        << m_error.toStdString();
+    EXPECT_TRUE(m_error.contains(QStringLiteral("mimeapps.list"))) << m_error.toStdString();
+    EXPECT_EQ(ScratchHome::readFile(mimeApps()), garbage);
+    QFile::remove(mimeApps());
+
+    // A desktop entry that may not be written.
+    FileFaults::setHook([](FileOp op, const QString& path) {
+        return op == FileOp::Write && path.endsWith(QStringLiteral(".desktop")) ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(sync(Mode::Open));
+    EXPECT_TRUE(m_error.contains(QStringLiteral("brenmoor.desktop"))) << m_error.toStdString();
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+
+    FileFaults::clear();
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_TRUE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+}
+
+TEST_F(DesktopSync, TypeTheSystemKnowsForTheGlobIsUsedInsteadOfOurOwn) {
+    ScratchHome::writeFile(m_home.path(QStringLiteral("system/mime/globs2")),
+                           "# comment\n50:application/x-other:*.gdbm\n50:application/x-interbase:*.GDB\n");
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
+                    .contains("\nMimeType=application/x-interbase;\n"));
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
+    EXPECT_EQ(ScratchHome::readFile(mimeApps()), "[Added Associations]\napplication/x-interbase=brenmoor.desktop;\n");
+}
+
+TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    m_store.writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"), QString(),
+                        QString());
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("icons/hicolor/16x16/apps/brenmoor.png"))));
+}
+
+// The registered command as the desktop entry's Exec line in the file.
+struct ExecCase {
+    const char* command;
+    const char* exec;
+};
+
+class ExecLine : public ::testing::TestWithParam<ExecCase> {};
+
+TEST_P(ExecLine, KeepsEveryCharacterOfTheProgramAndArguments) {
+    const QString command = QString::fromUtf8(GetParam().command);
+    const QStringList args = DesktopEntry::splitCommand(command);
+    EXPECT_EQ(DesktopEntry::escapeValue(DesktopEntry::execFromArguments(args)).toStdString(), GetParam().exec);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ExecLine,
+    ::testing::Values(ExecCase{R"("/usr/bin/brenmoor" "%1")", R"(/usr/bin/brenmoor %f)"},
+                      ExecCase{R"("/opt/My Apps/brenmoor" "%1")", R"("/opt/My Apps/brenmoor" %f)"},
+                      ExecCase{R"("/opt/it's/brenmoor" "%1")", R"("/opt/it's/brenmoor" %f)"},
+                      ExecCase{R"("/opt/a"b/brenmoor" "%1")", R"("/opt/a\\"b/brenmoor" %f)"},
+                      ExecCase{R"("/opt/$HOME/brenmoor" "%1")", R"("/opt/\\$HOME/brenmoor" %f)"},
+                      ExecCase{R"("/opt/a\b/brenmoor" "%1")", R"("/opt/a\\\\b/brenmoor" %f)"},
+                      ExecCase{R"("/opt/a\/brenmoor" "%1")", R"("/opt/a\\\\/brenmoor" %f)"},
+                      ExecCase{R"("/opt/`id`/brenmoor" "%1")", R"("/opt/\\`id\\`/brenmoor" %f)"},
+                      ExecCase{R"("/opt/100%/brenmoor" "%1")", R"(/opt/100%%/brenmoor %f)"},
+                      ExecCase{R"("/opt/50% off/brenmoor" "%1")", R"("/opt/50%% off/brenmoor" %f)"},
+                      ExecCase{"\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" \"%1\"",
+                               "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" %f"},
+                      ExecCase{R"(/usr/bin/brenmoor %1)", R"(/usr/bin/brenmoor %f)"},
+                      ExecCase{R"("/usr/bin/brenmoor" "--db=%1" "%*")", R"(/usr/bin/brenmoor --db=%f)"},
+                      ExecCase{R"("/usr/bin/brenmoor" "-x" "a b" "")", R"(/usr/bin/brenmoor -x "a b" "")"}));
+
+// mimeapps.list edits: what changes, and that everything else stays as it was.
+struct MimeAppsCase {
+    const char* name;
+    const char* before;
+    Mode mode;
+    const char* after;
+};
+
+class MimeAppsEdit : public ::testing::TestWithParam<MimeAppsCase> {};
+
+TEST_P(MimeAppsEdit, ChangesOnlyTheLinesForTheType) {
+    const MimeAppsCase& c = GetParam();
+    MimeAppsList list;
+    QString error;
+    ASSERT_TRUE(list.parse(c.before, error));
+    const QString type = QStringLiteral("application/x-brenmoor-gdb");
+    const QString id = QStringLiteral("brenmoor.desktop");
+    if (c.mode == Mode::SetUp) {
+        list.makeDefault(type, id);
+    } else {
+        list.addAssociation(type, id);
+    }
+    EXPECT_EQ(list.bytes().toStdString(), std::string(c.after));
+    EXPECT_EQ(list.changed(), std::string(c.before) != c.after);
+}
+
+constexpr const char* userFile = "# my settings\n"
+                                 "[Default Applications]\n"
+                                 "text/plain=gedit.desktop;\n"
+                                 "application/x-brenmoor-gdb=viewer.desktop;\n"
+                                 "\n"
+                                 "[Added Associations]\n"
+                                 "image/png=gimp.desktop;\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MimeAppsEdit,
+    ::testing::Values(
+        MimeAppsCase{"EmptyFileSetUp", "", Mode::SetUp,
+                     "[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n\n"
+                     "[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{"UsersDefaultSurvivesOpen", userFile, Mode::Open,
+                     "# my settings\n[Default Applications]\ntext/plain=gedit.desktop;\n"
+                     "application/x-brenmoor-gdb=viewer.desktop;\n\n[Added Associations]\nimage/png=gimp.desktop;\n"
+                     "application/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{"SetUpTakesTheDefaultKeepingTheRest", userFile, Mode::SetUp,
+                     "# my settings\n[Default Applications]\ntext/plain=gedit.desktop;\n"
+                     "application/x-brenmoor-gdb=brenmoor.desktop;viewer.desktop;\n\n[Added Associations]\n"
+                     "image/png=gimp.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{"OpenAppendsAfterTheUsersChoices",
+                     "[Added Associations]\napplication/x-brenmoor-gdb=viewer.desktop\n", Mode::Open,
+                     "[Added Associations]\napplication/x-brenmoor-gdb=viewer.desktop;brenmoor.desktop;\n"},
+        MimeAppsCase{"AlreadyInPlace", "[Added Associations]\r\napplication/x-brenmoor-gdb=brenmoor.desktop;\r\n",
+                     Mode::Open, "[Added Associations]\r\napplication/x-brenmoor-gdb=brenmoor.desktop;\r\n"},
+        MimeAppsCase{"RemovedByTheUserStaysRemovedOnOpen",
+                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n", Mode::Open,
+                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{"SetUpUndoesARemoval",
+                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n# end", Mode::SetUp,
+                     "[Removed Associations]\n# end\n\n[Default Applications]\n"
+                     "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
+                     "application/x-brenmoor-gdb=brenmoor.desktop;\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
