@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+#include <utility>
+
 TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // A file name holding "<" or "&" is a name, never markup.
     setTextFormat(Qt::PlainText);
