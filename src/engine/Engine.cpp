@@ -176,7 +176,9 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     const core::AtomicFile::Result result = file.update([&](const core::AtomicFile::Snapshot& now) {
         int line = 0;
         QString reason;
-        if (!merged.parse(now.bytes, line, reason)) {
+        if (now.bytes == m_config.bytes()) {
+            merged = m_config; // unchanged since it was parsed
+        } else if (!merged.parse(now.bytes, line, reason)) {
             outcome = status::InvalidConfigFile;
             texts = {QStringLiteral("Invalid configuration file."),
                      QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)};

@@ -17,7 +17,7 @@ bool isBlank(QChar c) {
 }
 
 // Reads "..." starting at text[pos] == '"'; on success pos is just past the closing quote.
-bool readQuoted(const QString& text, qsizetype& pos, QString& out, QString& reason) {
+bool readQuoted(QStringView text, qsizetype& pos, QString& out, QString& reason) {
     out.clear();
     ++pos;
     while (pos < text.size()) {
@@ -67,7 +67,7 @@ bool readQuoted(const QString& text, qsizetype& pos, QString& out, QString& reas
     return false;
 }
 
-bool onlyBlanks(const QString& text, qsizetype from) {
+bool onlyBlanks(QStringView text, qsizetype from) {
     for (qsizetype i = from; i < text.size(); ++i) {
         if (!isBlank(text.at(i))) {
             return false;
@@ -137,30 +137,46 @@ bool EngineConfig::parse(const QByteArray& bytes, int& lineNo, QString& reason) 
         m_index.clear();
         return true;
     }
-    const QList<QByteArray> lines = bytes.split('\n');
-    Alias* current = nullptr;
-    for (qsizetype n = 0; n < lines.size(); ++n) {
-        lineNo = static_cast<int>(n + 1);
-        QByteArray raw = lines.at(n);
-        if (raw.endsWith('\r')) {
-            raw.chop(1);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString all = decoder(bytes);
+    if (decoder.hasError()) {
+        // Find the line for the message; only on this path is the file decoded twice.
+        const QList<QByteArray> raw = bytes.split('\n');
+        for (qsizetype n = 0; n < raw.size(); ++n) {
+            QStringDecoder lineDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = lineDecoder(raw.at(n));
+            if (lineDecoder.hasError()) {
+                lineNo = static_cast<int>(n + 1);
+                break;
+            }
         }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = decoder(raw);
-        if (decoder.hasError()) {
-            reason = QStringLiteral("the line is not valid UTF-8");
-            return false;
+        reason = QStringLiteral("the line is not valid UTF-8");
+        return false;
+    }
+    Alias* current = nullptr;
+    const QLatin1String headerPrefix(HeaderPrefix);
+    qsizetype start = 0;
+    for (qsizetype n = 0; start <= all.size(); ++n) {
+        lineNo = static_cast<int>(n + 1);
+        qsizetype stop = all.indexOf(QLatin1Char('\n'), start);
+        if (stop < 0) {
+            stop = all.size();
+        }
+        QStringView line = QStringView(all).mid(start, stop - start);
+        start = stop + 1;
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
         }
         if (n == 0) {
-            if (!raw.startsWith(HeaderPrefix)) {
+            if (!line.startsWith(headerPrefix)) {
                 reason = QStringLiteral("the file does not start with \"%1\"").arg(QString::fromUtf8(headerLine()));
                 return false;
             }
+            const QStringView rest = line.mid(headerPrefix.size());
             bool ok = false;
-            const int version = raw.mid(static_cast<qsizetype>(qstrlen(HeaderPrefix))).trimmed().toInt(&ok);
+            const int version = rest.trimmed().toInt(&ok);
             if (!ok || version != FormatVersion) {
-                reason = QStringLiteral("format version %1 is not one this engine reads")
-                             .arg(QString::fromUtf8(raw.mid(static_cast<qsizetype>(qstrlen(HeaderPrefix)))));
+                reason = QStringLiteral("format version %1 is not one this engine reads").arg(rest.toString());
                 return false;
             }
             continue;
@@ -186,7 +202,7 @@ bool EngineConfig::parse(const QByteArray& bytes, int& lineNo, QString& reason) 
                     reason = QStringLiteral("a section name is not closed by \"]\"");
                     return false;
                 }
-                name = line.mid(1, close - 1);
+                name = line.mid(1, close - 1).toString();
                 pos = close + 1;
             }
             if (!onlyBlanks(line, pos)) {
@@ -221,7 +237,7 @@ bool EngineConfig::parse(const QByteArray& bytes, int& lineNo, QString& reason) 
             if (pos < 0) {
                 continue; // a line this engine does not know: kept as it is
             }
-            k = line.left(pos);
+            k = line.left(pos).toString();
         }
         ++pos; // past '='
         QString value;
@@ -234,7 +250,7 @@ bool EngineConfig::parse(const QByteArray& bytes, int& lineNo, QString& reason) 
                 return false;
             }
         } else {
-            value = line.mid(pos);
+            value = line.mid(pos).toString();
         }
         if (!current) {
             reason = QStringLiteral("a setting outside any alias section");
