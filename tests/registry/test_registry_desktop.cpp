@@ -161,10 +161,22 @@ TEST_F(DesktopSync, MimeAppsListBehindASymbolicLinkIsWrittenWhereItPoints) {
         ScratchHome::readFile(target),
         "# mine\n[Default Applications]\ntext/plain=editor.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
         "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
-    EXPECT_EQ(QFileInfo(target).permissions() & 0x0fff, QFile::ReadOwner | QFile::WriteOwner);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST_F(DesktopSync, FailuresComeBackAsASentenceAndAreRetriedNextStart) {
+    // A desktop entry that may not be written.
+    FileFaults::setHook([](FileOp op, const QString& path) {
+        return op == FileOp::Write && path.endsWith(QStringLiteral(".desktop")) ? ENOSPC : 0;
+    });
+    EXPECT_FALSE(sync(Mode::Open));
+    EXPECT_TRUE(m_error.contains(QStringLiteral("brenmoor.desktop"))) << m_error.toStdString();
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+    EXPECT_FALSE(QFile::exists(data(QStringLiteral("brenmoor/desktop-sync"))));
+    FileFaults::clear();
+
     // A mimeapps.list that cannot be read as text is left exactly as found.
     const QByteArray garbage("[Default Applications]\n\xff\xfe\n", 26);
     ScratchHome::writeFile(mimeApps(), garbage);
@@ -175,17 +187,10 @@ TEST_F(DesktopSync, FailuresComeBackAsASentenceAndAreRetriedNextStart) {
     EXPECT_EQ(ScratchHome::readFile(mimeApps()), garbage);
     QFile::remove(mimeApps());
 
-    // A desktop entry that may not be written.
-    FileFaults::setHook([](FileOp op, const QString& path) {
-        return op == FileOp::Write && path.endsWith(QStringLiteral(".desktop")) ? ENOSPC : 0;
-    });
-    EXPECT_FALSE(sync(Mode::Open));
-    EXPECT_TRUE(m_error.contains(QStringLiteral("brenmoor.desktop"))) << m_error.toStdString();
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
-
-    FileFaults::clear();
+    // Nothing was recorded as done, so the next start finishes the work.
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     EXPECT_TRUE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+    EXPECT_TRUE(QFile::exists(mimeApps()));
 }
 
 TEST_F(DesktopSync, TypeTheSystemKnowsForTheGlobIsUsedInsteadOfOurOwn) {
@@ -232,8 +237,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ExecCase{R"("/opt/a\b/brenmoor" "%1")", R"("/opt/a\\\\b/brenmoor" %f)"},
                       ExecCase{R"("/opt/a\/brenmoor" "%1")", R"("/opt/a\\\\/brenmoor" %f)"},
                       ExecCase{R"("/opt/`id`/brenmoor" "%1")", R"("/opt/\\`id\\`/brenmoor" %f)"},
-                      ExecCase{R"("/opt/100%/brenmoor" "%1")", R"(/opt/100%%/brenmoor %f)"},
-                      ExecCase{R"("/opt/50% off/brenmoor" "%1")", R"("/opt/50%% off/brenmoor" %f)"},
+                      ExecCase{R"("/usr/bin/brenmoor" "--title=100%" "%1")", R"(/usr/bin/brenmoor --title=100%% %f)"},
+                      ExecCase{R"("/opt/50% off/brenmoor" "%1")",
+                               R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "/opt/50%% off/brenmoor" %f)"},
                       ExecCase{"\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" \"%1\"",
                                "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" %f"},
                       ExecCase{R"(/usr/bin/brenmoor %1)", R"(/usr/bin/brenmoor %f)"},
@@ -301,6 +307,6 @@ INSTANTIATE_TEST_SUITE_P(
                      "[Removed Associations]\n# end\n\n[Default Applications]\n"
                      "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
                      "application/x-brenmoor-gdb=brenmoor.desktop;\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

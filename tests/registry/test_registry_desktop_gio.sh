@@ -7,7 +7,7 @@ set -euo pipefail
 helper=$1
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in gio update-mime-database update-desktop-database; do
+for tool in gio update-mime-database update-desktop-database desktop-file-validate; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/bootstrap installs it)"
 done
 
@@ -31,6 +31,8 @@ STANDIN
 chmod +x "$program"
 
 timeout 60 "$helper" setup "$program" || fail "the set-up sync failed"
+entry="$XDG_DATA_HOME/applications/brenmoor.desktop"
+timeout 30 desktop-file-validate "$entry" || fail "invalid desktop entry: $(cat "$entry")"
 
 db="$work/data files/it's a \"db\" \$HOME \\ \`x\` 100% Ünïcödé.gdb"
 mkdir -p "$(dirname "$db")"

@@ -1,0 +1,50 @@
+#pragma once
+// An edit of the user's mimeapps.list (which application opens which file type) that
+// changes only the lines it must and keeps every other line, comment and group as found.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace brenmoor::registry {
+
+class MimeAppsList {
+public:
+    // False when the bytes are no text that can be edited safely (not UTF-8, a NUL byte);
+    // error then says why, and the file must be left as it is.
+    bool parse(const QByteArray& bytes, QString& error);
+    QByteArray bytes() const;
+    bool changed() const { return m_changed; }
+
+    // The desktop IDs listed for a type in a group; empty when there is no such line.
+    QStringList list(const QString& group, const QString& type) const;
+    // Replaces the effective line (the last one for the type), or adds one at the end of
+    // the group, creating the group when missing. An empty list removes the line.
+    void setList(const QString& group, const QString& type, const QStringList& ids);
+
+    // The set-up run: the application comes first under [Default Applications] and
+    // [Added Associations], and leaves [Removed Associations].
+    void makeDefault(const QString& type, const QString& desktopId);
+    // A normal start: the application joins the end of [Added Associations] unless the
+    // user removed it; a default that the user chose stays.
+    void addAssociation(const QString& type, const QString& desktopId);
+
+    static constexpr const char* defaultGroup = "Default Applications";
+    static constexpr const char* addedGroup = "Added Associations";
+    static constexpr const char* removedGroup = "Removed Associations";
+
+private:
+    struct Line {
+        QString text; // without the line break
+        bool crlf = false;
+    };
+    static QString groupName(const QString& text); // empty when the line starts no group
+    static QString keyOf(const QString& text);     // empty for comments and other lines
+
+    std::vector<Line> m_lines;
+    bool m_finalNewline = true;
+    bool m_changed = false;
+};
+
+} // namespace brenmoor::registry
