@@ -1,0 +1,133 @@
+// AtomicFile: a failed replacement leaves the old file whole, a link stays a link, and the
+// file keeps its permissions.
+
+#include "core/AtomicFile.h"
+#include "core/FileFaults.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+using brenmoor::core::AtomicFile;
+using brenmoor::core::FileFaults;
+using brenmoor::core::FileOp;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+AtomicFile::Edit writeNew(const AtomicFile::Snapshot&) {
+    return AtomicFile::Edit::write("new\n");
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    void TearDown() override { FileFaults::clear(); }
+    QTemporaryDir dir;
+    QString file = dir.filePath(QStringLiteral("store.txt"));
+};
+
+TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
+    const struct {
+        FileOp op;
+        int err;
+        const char* reason;
+    } faults[] = {
+        {FileOp::Write, ENOSPC, "cannot write: No space left on device"},
+        {FileOp::Sync, EIO, "cannot flush to disk: Input/output error"},
+        {FileOp::Rename, EACCES, "cannot replace the file: Permission denied"},
+    };
+    writeFile(file, "old\n");
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.reason);
+        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
+        const AtomicFile::Result result = AtomicFile(file).update(writeNew);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.written);
+        EXPECT_EQ(result.error, file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
+        EXPECT_EQ(readFile(file), QByteArray("old\n"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
+    }
+    FileFaults::clear();
+    EXPECT_TRUE(AtomicFile(file).update(writeNew).written);
+    EXPECT_EQ(readFile(file), QByteArray("new\n"));
+}
+
+TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
+    const QString deep = dir.filePath(QStringLiteral("a/b/store.txt"));
+    QStringList asked;
+    FileFaults::setHook([&](FileOp op, const QString& path) {
+        if (op == FileOp::Access) {
+            asked << path;
+        }
+        return op == FileOp::Access && path == dir.path() ? EROFS : 0;
+    });
+    QString reason;
+    EXPECT_FALSE(AtomicFile(deep).canWrite(reason));
+    EXPECT_EQ(reason, dir.path() + QStringLiteral(": may not be written: Read-only file system"));
+    EXPECT_EQ(asked, QStringList{dir.path()}); // the nearest folder that exists
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
+}
+
+TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
+    writeFile(file, "old\n");
+    const auto kept = AtomicFile(file).update([](const AtomicFile::Snapshot& s) {
+        EXPECT_TRUE(s.exists);
+        EXPECT_EQ(s.bytes, QByteArray("old\n"));
+        return AtomicFile::Edit::keep();
+    });
+    EXPECT_TRUE(kept.ok);
+    EXPECT_FALSE(kept.written);
+    const auto failed = AtomicFile(file).update(
+        [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::fail(QStringLiteral("no")); });
+    EXPECT_FALSE(failed.ok);
+    EXPECT_EQ(failed.error, QStringLiteral("no"));
+    EXPECT_EQ(readFile(file), QByteArray("old\n"));
+}
+
+TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
+    const QString target = dir.filePath(QStringLiteral("real/store.txt"));
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    writeFile(target, "old\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(target, file));
+
+    const AtomicFile::Result result = AtomicFile(file).update(writeNew);
+    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
+    EXPECT_EQ(readFile(target), QByteArray("new\n"));
+    EXPECT_EQ(modeOf(target), mode_t(0600));
+}
+
+TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
+    const QString deep = dir.filePath(QStringLiteral("x/y/store.txt"));
+    AtomicFile::Snapshot snap;
+    QString error;
+    ASSERT_TRUE(AtomicFile(deep).read(snap, error)); // a missing file is no error
+    EXPECT_FALSE(snap.exists);
+    EXPECT_TRUE(AtomicFile(deep).update(writeNew).written);
+    EXPECT_EQ(readFile(deep), QByteArray("new\n"));
+}
+
+} // namespace
