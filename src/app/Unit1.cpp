@@ -1,0 +1,298 @@
+#include "Unit1.h"
+
+#include "components/Pathlab.h"
+#include "components/ShellExt.h"
+#include "core/ExecutablePath.h"
+#include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/DesktopRegistration.h"
+#include "registry/RegistryStore.h"
+#include "ui_Unit1.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
+#include <QScreen>
+#include <QStringDecoder>
+#include <exception>
+
+// Resources of a static library are registered by name, outside any namespace.
+static void initResources() {
+    Q_INIT_RESOURCE(brenmoor);
+}
+
+namespace {
+
+const QString DuplicateNameMessage = QStringLiteral("Name not unique in this context.");
+const QString MainIconResource = QStringLiteral(":/icons/mainicon.ico");
+
+// The layout is designed for a text height of 13 pixels.
+constexpr int DesignTextHeight = 13;
+
+// The program's own icon as PNG bytes, for the desktop's icon theme. The icon holds 16 and
+// 32 pixel images; other sizes are scaled from the nearest, keeping the pixels sharp when
+// enlarging.
+QByteArray mainIconPng(int size) {
+    const QIcon icon(MainIconResource);
+    QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
+    if (image.isNull()) {
+        return {};
+    }
+    if (image.size() != QSize(size, size)) {
+        const auto mode = image.width() < size ? Qt::FastTransformation : Qt::SmoothTransformation;
+        image = image.scaled(size, size, Qt::IgnoreAspectRatio, mode);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A relative path means nothing to the engine, which may run from another folder: it is
+// taken against the current folder. "." steps and doubled separators are dropped; ".." is
+// kept, since dropping it with the folder before it is wrong when that folder is a link.
+QString absoluteDatabasePath(const QString& path) {
+    if (path.isEmpty() || !QDir::isRelativePath(path)) {
+        return path;
+    }
+    QStringList parts;
+    for (const QString& part : path.split(QLatin1Char('/'))) {
+        if (!part.isEmpty() && part != QLatin1String(".")) {
+            parts << part;
+        }
+    }
+    QString base = QDir::currentPath();
+    if (!base.endsWith(QLatin1Char('/'))) {
+        base += QLatin1Char('/');
+    }
+    return base + parts.join(QLatin1Char('/'));
+}
+
+} // namespace
+
+QFont TfMain::WindowFont() {
+    static const QString family = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
+        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
+        return families.value(0);
+    }();
+    QFont font = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
+    font.setPixelSize(11);
+    font.setStyle(QFont::StyleNormal);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_ui(std::make_unique<Ui::TfMain>()), m_arguments(arguments) {
+    initResources();
+    // Minimise and close, no maximise: the layout is fixed.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // Before the controls exist, so that they all take it (the path label measures its
+    // line height in it).
+    setFont(font);
+    m_ui->setupUi(this);
+
+    lblDatabase = m_ui->lblDatabase;
+    Label1 = m_ui->Label1;
+    cboPassThru = m_ui->cboPassThru;
+    Label2 = m_ui->Label2;
+    cboQryMode = m_ui->cboQryMode;
+    Label3 = m_ui->Label3;
+    Panel1 = m_ui->Panel1;
+    Panel2 = m_ui->Panel2;
+    txtUsername = m_ui->txtUsername;
+    Label4 = m_ui->Label4;
+    btnCreate = m_ui->btnCreate;
+    btnCancel = m_ui->btnCancel;
+    txtName = m_ui->txtName;
+    Label5 = m_ui->Label5;
+    Label6 = m_ui->Label6;
+    Image1 = m_ui->Image1;
+
+    applyShellExtSettings();
+    applyLayout();
+
+    connect(btnCancel, &QPushButton::clicked, this, &TfMain::btnCancelClick);
+    connect(btnCreate, &QPushButton::clicked, this, &TfMain::btnCreateClick);
+
+    // Taken when the window first becomes active.
+    txtName->setFocus();
+}
+
+TfMain::~TfMain() = default;
+
+void TfMain::applyShellExtSettings() {
+    ShellExt1 = new TShellExt(this);
+    ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
+    // In this order: OpenWith is ignored while OpenWithMe is true, and assigning
+    // OpenWithMe true is what puts this program's path into OpenWith.
+    ShellExt1->SetIcon(QIcon(QStringLiteral(":/icons/shellext.ico")));
+    ShellExt1->SetIconIndex(0);
+    ShellExt1->SetExtDescription(QStringLiteral("InterBase Database File"));
+    ShellExt1->SetFileDescription(QStringLiteral("InterBase Database"));
+    ShellExt1->SetExtension(QStringLiteral(".gdb"));
+    ShellExt1->SetOpenWith(TShellExt::SelfPlaceholder);
+    ShellExt1->SetOpenWithMe(true);
+    ShellExt1->SetParamString(QStringLiteral("%1"));
+}
+
+void TfMain::applyLayout() {
+    // Qt already scales the whole window by the screen's pixel ratio, so the layout only
+    // follows the font: a face whose text is not 13 pixels high scales every position and
+    // size, the window's own included.
+    const int textHeight = QFontMetrics(font()).height();
+    m_scale = textHeight == DesignTextHeight ? 1.0 : double(textHeight) / DesignTextHeight;
+    const auto scaled = [this](int value) { return qRound(value * m_scale); };
+
+    const QSize client = size();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        const QRect designed = control->geometry();
+        control->setGeometry(scaled(designed.x()), scaled(designed.y()), scaled(designed.width()),
+                             scaled(designed.height()));
+        if (auto* label = qobject_cast<QLabel*>(control); label && label->property("AutoSize").toBool()) {
+            const QFontMetrics metrics(label->font());
+            label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
+        }
+    }
+    setFixedSize(scaled(client.width()), scaled(client.height()));
+}
+
+void TfMain::CentreOnScreen() {
+    const QScreen* where = screen();
+    if (where == nullptr) {
+        return;
+    }
+    QRect placed(QPoint(), frameGeometry().size());
+    placed.moveCenter(where->geometry().center());
+    move(placed.topLeft());
+}
+
+QString TfMain::registerFileType(bool setUpRun) {
+    const std::shared_ptr<RegistryStore> store = RegistryStore::defaultStore();
+    if (!ShellExt1->RegisterExtension()) {
+        const QString reason = store->lastError();
+        return reason.isEmpty() ? QStringLiteral("The registry store could not be written.") : reason;
+    }
+    // The desktop follows the store; after a failed write the store does not hold what
+    // this start meant to register, so the desktop is left alone.
+    QString error;
+    const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
+    if (!DesktopRegistration::Sync(*store, mode, brenmoor::core::ExecutablePath::current(), mainIconPng, error)) {
+        return error.isEmpty() ? QStringLiteral("The desktop could not be told about the file type.") : error;
+    }
+    return {};
+}
+
+void TfMain::endApplication(int exitCode) {
+    close();
+    // The event loop has not started yet and would ignore a request to quit: the entry
+    // reads these before showing the window.
+    m_terminateRequested = true;
+    m_exitCode = exitCode;
+}
+
+void TfMain::FormCreate() {
+    const bool setUpRun = m_arguments.isEmpty();
+    const QString registrationFailure = registerFileType(setUpRun);
+
+    if (setUpRun) {
+        // Registering is the whole job of this run, so a failure must not read as success.
+        if (!registrationFailure.isEmpty()) {
+            Dialogs::MessageBeep(MB_ICONEXCLAMATION);
+            Dialogs::ShowMessage(Dialogs::Kind::Warning,
+                                 QStringLiteral("The \".gdb\" file type could not be registered.\n") +
+                                     registrationFailure);
+            endApplication(1);
+            return;
+        }
+        Dialogs::MessageBeep(MB_ICONINFORMATION);
+        Dialogs::ShowMessage(Dialogs::Kind::Information, QStringLiteral("Brenmoor has been successfully setup."));
+        endApplication(0);
+        return;
+    }
+
+    // A terminal can pass bytes that are no text; decoding them with replacements would
+    // make the alias name another file.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString argument = decoder.decode(m_arguments.first());
+    if (decoder.hasError()) {
+        Dialogs::MessageBeep(MB_ICONHAND);
+        Dialogs::ShowMessage(Dialogs::Kind::Error,
+                             QStringLiteral("The database path is not valid UTF-8 text, so Brenmoor cannot pass it "
+                                            "on unchanged (unreadable bytes are shown as \uFFFD):\n") +
+                                 argument);
+        endApplication(1);
+        return;
+    }
+
+    lblDatabase->SetCaption(absoluteDatabasePath(argument));
+    cboPassThru->setCurrentIndex(2);
+    cboQryMode->setCurrentIndex(1);
+}
+
+void TfMain::btnCancelClick() {
+    close();
+}
+
+void TfMain::btnCreateClick() {
+    if (m_creating) {
+        return;
+    }
+    // Left set: the window closes below and one attempt is all a run makes.
+    m_creating = true;
+    CreateAlias();
+    close();
+}
+
+void TfMain::CreateAlias() {
+    setCursor(Qt::WaitCursor);
+    // No exception may leave a handler: Qt's event loop would end the program.
+    try {
+        QStringList parameters;
+        parameters << QStringLiteral("SERVER NAME=") + lblDatabase->Caption();
+        parameters << QStringLiteral("USER NAME=") + txtUsername->text();
+        parameters << QStringLiteral("SQLPASSTHRU MODE=") + cboPassThru->currentText();
+        parameters << QStringLiteral("SQLQRYMODE=") + cboQryMode->currentText();
+        const QString aliasName = txtName->text();
+
+        Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
+        Session().SaveConfigFile();
+    } catch (const Exception& failure) {
+        unsetCursor();
+        if (failure.Message() == DuplicateNameMessage) {
+            Dialogs::MessageBeep(MB_OK);
+            Dialogs::ShowMessage(Dialogs::Kind::Warning, QStringLiteral("The alias name already exists."));
+            return;
+        }
+        Dialogs::MessageBeep(MB_ICONHAND);
+        Dialogs::ShowMessage(Dialogs::Kind::Error,
+                             QStringLiteral("The alias could not be created.\n") + failure.Message());
+        return;
+    } catch (const std::exception& failure) {
+        unsetCursor();
+        Dialogs::MessageBeep(MB_ICONHAND);
+        Dialogs::ShowMessage(Dialogs::Kind::Error, QStringLiteral("The alias could not be created.\n") +
+                                                       QString::fromLocal8Bit(failure.what()));
+        return;
+    } catch (...) {
+        unsetCursor();
+        Dialogs::MessageBeep(MB_ICONHAND);
+        Dialogs::ShowMessage(Dialogs::Kind::Error,
+                             QStringLiteral("The alias could not be created.\nAn unexpected failure occurred."));
+        return;
+    }
+
+    // Input that arrived during the work is handled before the outcome is shown.
+    QCoreApplication::processEvents();
+    unsetCursor();
+    Dialogs::MessageBeep(MB_ICONINFORMATION);
+    Dialogs::ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
+}

@@ -1,0 +1,604 @@
+// The real main window, driven offscreen through its controls and keys: layout, start-up
+// paths, keyboard behaviour and the alias creation with its beeps, boxes and cursor.
+
+#include "ScratchHome.h"
+#include "app/Unit1.h"
+#include "components/Pathlab.h"
+#include "components/ShellExt.h"
+#include "core/ExecutablePath.h"
+#include "core/FileFaults.h"
+#include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
+#include "registry/RegistryStore.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+using brenmoor::core::FileFaults;
+using brenmoor::core::FileOp;
+using Events = QVector<Dialogs::Event>;
+
+Q_DECLARE_METATYPE(Qt::Key)
+Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
+
+namespace {
+
+// Waits for the next modal box, notes what it showed and what the window's cursor was
+// meanwhile, and presses Enter on it, as a user would.
+struct RealBoxCloser {
+    QString title;
+    QString text;
+    bool formHadWaitCursor = false;
+    int boxes = 0;
+    QTimer timer;
+
+    explicit RealBoxCloser(QWidget* form = nullptr) {
+        timer.setInterval(20);
+        QObject::connect(&timer, &QTimer::timeout, [this, form] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr || !box->isVisible()) {
+                return;
+            }
+            ++boxes;
+            title = box->windowTitle();
+            text = box->text();
+            formHadWaitCursor =
+                form != nullptr && form->testAttribute(Qt::WA_SetCursor) && form->cursor().shape() == Qt::WaitCursor;
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer.start();
+    }
+};
+
+bool hasWaitCursor(const QWidget& w) {
+    return w.testAttribute(Qt::WA_SetCursor) && w.cursor().shape() == Qt::WaitCursor;
+}
+
+// Fails every file operation on the given paths and on anything under them.
+brenmoor::core::FileFaultHook denyUnder(const QStringList& paths, int error) {
+    return [paths, error](FileOp, const QString& target) {
+        for (const QString& path : paths) {
+            if (target == path || target.startsWith(path + QLatin1Char('/'))) {
+                return error;
+            }
+        }
+        return 0;
+    };
+}
+
+} // namespace
+
+class TfMainTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layout_data();
+    void layout();
+    void openingState_data();
+    void openingState();
+    void tabCycle_data();
+    void tabCycle();
+    void keysInTheWindow_data();
+    void keysInTheWindow();
+    void setUpRun_data();
+    void setUpRun();
+    void setUpRunWithRealBox();
+    void createAlias_data();
+    void createAlias();
+    void createAliasWithRealBox();
+    void secondClickWhileCreating();
+
+private:
+    std::unique_ptr<TfMain> openWindow(const QList<QByteArray>& arguments);
+    QString engineConfig() const { return QString::fromUtf8(ScratchHome::readFile(m_home->engineConfigPath())); }
+    static QString aliasBlock(const QString& name, const QString& path) {
+        return QStringLiteral("[%1]\nTYPE=INTRBASE\nSERVER NAME=%2\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED "
+                              "NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n")
+            .arg(name, path);
+    }
+
+    std::unique_ptr<ScratchHome> m_home;
+};
+
+void TfMainTest::init() {
+    m_home = std::make_unique<ScratchHome>();
+    RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(m_home->registryPath()));
+    TSession::SetDefault(std::make_unique<TSession>(m_home->engineConfigPath()));
+    Dialogs::StartRecording();
+}
+
+void TfMainTest::cleanup() {
+    FileFaults::clear();
+    Dialogs::StopRecording();
+    TSession::SetDefault(nullptr);
+    m_home.reset();
+}
+
+std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& arguments) {
+    auto window = std::make_unique<TfMain>(arguments);
+    window->FormCreate();
+    if (!window->TerminateRequested()) {
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get())) {
+            qWarning("the window did not become active");
+        }
+    }
+    return window;
+}
+
+void TfMainTest::layout_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::newRow("designed text height") << TfMain::WindowFont();
+    QFont larger(QStringLiteral("DejaVu Sans"));
+    larger.setPixelSize(20);
+    QTest::newRow("another text height") << larger;
+}
+
+void TfMainTest::layout() {
+    QFETCH(QFont, font);
+    const int textHeight = QFontMetrics(font).height();
+    if (QTest::currentDataTag() == QByteArray("designed text height")) {
+        QCOMPARE(textHeight, 13);
+    } else {
+        QVERIFY2(textHeight != 13, "the injected font must have another text height");
+    }
+    const auto s = [textHeight](int v) { return qRound(v * textHeight / 13.0); };
+
+    TfMain w({QByteArrayLiteral("/srv/db/shop.gdb")}, font);
+    w.FormCreate();
+    QCOMPARE(w.LayoutScale(), textHeight / 13.0);
+
+    // The window.
+    QCOMPARE(w.windowTitle(), QStringLiteral("Brenmoor"));
+    QCOMPARE(w.size(), QSize(s(314), s(322)));
+    QCOMPARE(w.minimumSize(), w.maximumSize());
+    const Qt::WindowFlags flags = w.windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!w.windowIcon().isNull());
+    QCOMPARE(w.backgroundRole(), QPalette::Window);
+
+    // Every control: where it stands and how big it is; -1 is a label sized to its text.
+    struct Row {
+        const char* name;
+        int x, y, width, height;
+    };
+    const Row rows[] = {
+        {"Image1", 8, 8, 41, 41},          {"Label1", 48, 16, -1, -1},       {"lblDatabase", 104, 16, 193, 17},
+        {"Panel1", 16, 48, 281, 2},        {"Label6", 248, 56, -1, -1},      {"Label5", 48, 64, -1, -1},
+        {"txtName", 48, 80, 217, 21},      {"Label2", 48, 112, -1, -1},      {"cboPassThru", 48, 128, 217, 21},
+        {"Label3", 48, 160, -1, -1},       {"cboQryMode", 48, 176, 217, 21}, {"Label4", 48, 208, -1, -1},
+        {"txtUsername", 48, 224, 217, 21}, {"Panel2", 16, 264, 281, 2},      {"btnCancel", 48, 280, 97, 25},
+        {"btnCreate", 168, 280, 97, 25},
+    };
+    for (const Row& row : rows) {
+        auto* control = w.findChild<QWidget*>(QLatin1String(row.name));
+        QVERIFY2(control != nullptr, row.name);
+        QRect expected(s(row.x), s(row.y), s(row.width), s(row.height));
+        if (row.width < 0) {
+            const auto* label = qobject_cast<QLabel*>(control);
+            const QFontMetrics metrics(font);
+            expected.setSize(QSize(metrics.horizontalAdvance(label->text()), textHeight));
+        }
+        QVERIFY2(control->geometry() == expected, qPrintable(QStringLiteral("%1 at %2,%3 %4x%5, expected %6,%7 %8x%9")
+                                                                 .arg(QLatin1String(row.name))
+                                                                 .arg(control->x())
+                                                                 .arg(control->y())
+                                                                 .arg(control->width())
+                                                                 .arg(control->height())
+                                                                 .arg(expected.x())
+                                                                 .arg(expected.y())
+                                                                 .arg(expected.width())
+                                                                 .arg(expected.height())));
+        QVERIFY2(control->font() == font, row.name);
+        QCOMPARE(control->isEnabled(), qstrcmp(row.name, "Label6") != 0);
+    }
+
+    // Texts, items and settings.
+    QCOMPARE(w.Label1->text(), QStringLiteral("Database:"));
+    QCOMPARE(w.Label6->text(), QStringLiteral("Tessaly"));
+    QCOMPARE(w.Label5->text(), QStringLiteral("Alias Name:"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("SQLPASSTHRU MODE:"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("SQLQRYMODE:"));
+    QCOMPARE(w.Label4->text(), QStringLiteral("USER NAME:"));
+    QCOMPARE(w.btnCancel->text(), QStringLiteral("&Cancel"));
+    QCOMPARE(w.btnCreate->text(), QStringLiteral("Create &Alias"));
+    for (QPushButton* button : {w.btnCancel, w.btnCreate}) {
+        QVERIFY(button->autoDefault());
+        QVERIFY(!button->isDefault());
+    }
+    const auto items = [](const QComboBox* box) {
+        QStringList texts;
+        for (int i = 0; i < box->count(); ++i) {
+            texts << box->itemText(i);
+        }
+        return texts;
+    };
+    QCOMPARE(items(w.cboPassThru), QStringList({"NOT SHARED", "SHARED AUTOCOMMIT", "SHARED NOAUTOCOMMIT"}));
+    QCOMPARE(items(w.cboQryMode), QStringList({"LOCAL", "SERVER"}));
+    QVERIFY(!w.cboPassThru->isEditable());
+    QVERIFY(!w.cboQryMode->isEditable());
+    for (const QFrame* panel : {w.Panel1, w.Panel2}) {
+        QCOMPARE(panel->frameShape(), QFrame::HLine);
+        QCOMPARE(panel->frameShadow(), QFrame::Sunken);
+        QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    }
+    // The picture keeps its own size whatever the layout's scale.
+    QCOMPARE(w.Image1->pixmap().size(), QSize(32, 32));
+    QVERIFY(!w.Image1->hasScaledContents());
+
+    // The registration component as the window's description sets it up.
+    QCOMPARE(w.ShellExt1->objectName(), QStringLiteral("ShellExt1"));
+    QCOMPARE(w.ShellExt1->ExtDescription(), QStringLiteral("InterBase Database File"));
+    QCOMPARE(w.ShellExt1->FileDescription(), QStringLiteral("InterBase Database"));
+    QCOMPARE(w.ShellExt1->Extension(), QStringLiteral(".gdb"));
+    QCOMPARE(w.ShellExt1->OpenWith(), brenmoor::core::ExecutablePath::current());
+    QVERIFY(w.ShellExt1->OpenWithMe());
+    QCOMPARE(w.ShellExt1->ParamString(), QStringLiteral("%1"));
+    QCOMPARE(w.ShellExt1->IconIndex(), 0);
+    const QList<QSize> iconSizes = w.ShellExt1->Icon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
+}
+
+void TfMainTest::openingState_data() {
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QString>("caption");
+    const QString cwd = QDir::currentPath();
+    QTest::newRow("path with blanks") << QList<QByteArray>{"/tmp/some dir/shop.gdb"}
+                                      << QStringLiteral("/tmp/some dir/shop.gdb");
+    QTest::newRow("only the first argument")
+        << QList<QByteArray>{"/srv/a.gdb", "/srv/b.gdb"} << QStringLiteral("/srv/a.gdb");
+    QTest::newRow("non-ASCII") << QList<QByteArray>{"/srv/caf\xc3\xa9 \xe2\x82\xac.gdb"}
+                               << QStringLiteral("/srv/caf\u00e9 \u20ac.gdb");
+    QTest::newRow("markup is text") << QList<QByteArray>{"/srv/<b>&amp;.gdb"} << QStringLiteral("/srv/<b>&amp;.gdb");
+    QTest::newRow("relative") << QList<QByteArray>{"shop.gdb"} << cwd + QStringLiteral("/shop.gdb");
+    QTest::newRow("relative with steps") << QList<QByteArray>{"./db//../shop.gdb"}
+                                         << cwd + QStringLiteral("/db/../shop.gdb");
+    QTest::newRow("looks like a Qt option") << QList<QByteArray>{"-style"} << cwd + QStringLiteral("/-style");
+    QTest::newRow("empty") << QList<QByteArray>{""} << QString();
+}
+
+void TfMainTest::openingState() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QString, caption);
+
+    auto w = openWindow(arguments);
+    QVERIFY(!w->TerminateRequested());
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->lblDatabase->Caption(), caption);
+    QCOMPARE(w->txtName->text(), QString());
+    QCOMPARE(w->cboPassThru->currentText(), QStringLiteral("SHARED NOAUTOCOMMIT"));
+    QCOMPARE(w->cboQryMode->currentText(), QStringLiteral("SERVER"));
+    QCOMPARE(w->txtUsername->text(), QStringLiteral("sysdba"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
+    // A start with a path reports nothing, and it registered the file type all the same.
+    QCOMPARE(Dialogs::Recorded(), Events{});
+    RegFileStore store(m_home->registryPath());
+    QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
+             std::optional<QString>(QStringLiteral("InterBase Database File")));
+}
+
+void TfMainTest::tabCycle_data() {
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QStringList>("order");
+    const QStringList forward{"cboPassThru", "cboQryMode", "txtUsername", "btnCreate", "btnCancel", "txtName"};
+    QTest::newRow("Tab") << Qt::KeyboardModifiers() << forward;
+    QStringList backward{"btnCancel", "btnCreate", "txtUsername", "cboQryMode", "cboPassThru", "txtName"};
+    QTest::newRow("Shift+Tab") << Qt::KeyboardModifiers(Qt::ShiftModifier) << backward;
+}
+
+void TfMainTest::tabCycle() {
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QStringList, order);
+
+    auto w = openWindow({"/srv/db/shop.gdb"});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
+    QString previous = QStringLiteral("txtName");
+    for (const QString& expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+        const QWidget* now = QApplication::focusWidget();
+        const QString had = now != nullptr ? now->objectName() : QStringLiteral("nothing");
+        QVERIFY2(had == expected,
+                 qPrintable(QStringLiteral("after %1, %2 had the focus instead of %3").arg(previous, had, expected)));
+        previous = had;
+    }
+}
+
+void TfMainTest::keysInTheWindow_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("closes");
+    const Qt::KeyboardModifiers none;
+    for (const char* edit : {"txtName", "txtUsername", "cboPassThru", "cboQryMode"}) {
+        QTest::addRow("Enter in %s", edit) << edit << Qt::Key_Return << none << false;
+        QTest::addRow("keypad Enter in %s", edit) << edit << Qt::Key_Enter << none << false;
+        QTest::addRow("Escape in %s", edit) << edit << Qt::Key_Escape << none << false;
+    }
+    QTest::newRow("Escape on Cancel") << "btnCancel" << Qt::Key_Escape << none << false;
+    QTest::newRow("Enter on Cancel") << "btnCancel" << Qt::Key_Return << none << true;
+    QTest::newRow("Space on Cancel") << "btnCancel" << Qt::Key_Space << none << true;
+    QTest::newRow("Alt+C") << "txtName" << Qt::Key_C << Qt::KeyboardModifiers(Qt::AltModifier) << true;
+}
+
+void TfMainTest::keysInTheWindow() {
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, closes);
+
+    auto w = openWindow({"/srv/db/shop.gdb"});
+    w->txtName->setText(QStringLiteral("SHOP"));
+    auto* target = w->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, key, modifiers);
+
+    if (closes) {
+        // An accelerator presses its button the way a click would show it, a moment later.
+        QTRY_VERIFY(!w->isVisible());
+    } else {
+        QCoreApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->btnCreate->isDown() && !w->btnCancel->isDown());
+    }
+    // Neither Enter in an edit nor Escape ever reaches "Create Alias".
+    QCOMPARE(Dialogs::Recorded(), Events{});
+    QVERIFY(!QFile::exists(m_home->engineConfigPath()));
+    QVERIFY(!w->TerminateRequested());
+    QCOMPARE(w->ExitCode(), 0);
+}
+
+void TfMainTest::setUpRun_data() {
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QStringList>("deny"); // scratch paths that may not be written ("" is the scratch root)
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<QString>("reasonNames"); // a text the warning must hold
+
+    const QString setUp = QStringLiteral("Brenmoor has been successfully setup.");
+    const QString failed = QStringLiteral("The \".gdb\" file type could not be registered.\n");
+    QTest::newRow("set-up run") << QList<QByteArray>{} << QStringList() << 0
+                                << Events{Dialogs::Beep(MB_ICONINFORMATION),
+                                          Dialogs::Box(Dialogs::Kind::Information, setUp)}
+                                << QString();
+    QTest::newRow("store not writable") << QList<QByteArray>{} << QStringList{"registry.reg", ""} << 1
+                                        << Events{Dialogs::Beep(MB_ICONEXCLAMATION),
+                                                  Dialogs::Box(Dialogs::Kind::Warning, failed)}
+                                        << QStringLiteral("Permission denied");
+    QTest::newRow("desktop not writable")
+        << QList<QByteArray>{} << QStringList{"data"} << 1
+        << Events{Dialogs::Beep(MB_ICONEXCLAMATION), Dialogs::Box(Dialogs::Kind::Warning, failed)}
+        << QStringLiteral("/data/");
+    QTest::newRow("with a path, store not writable")
+        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"registry.reg", ""} << 0 << Events{} << QString();
+    QTest::newRow("with a path, desktop not writable")
+        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"data"} << 0 << Events{} << QString();
+    QTest::newRow("path that is no UTF-8")
+        << QList<QByteArray>{"/srv/caf\xe9.gdb"} << QStringList() << 1
+        << Events{Dialogs::Beep(MB_ICONHAND),
+                  Dialogs::Box(Dialogs::Kind::Error, QStringLiteral("The database path is not valid UTF-8 text"))}
+        << QStringLiteral("/srv/caf\uFFFD.gdb");
+}
+
+void TfMainTest::setUpRun() {
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QStringList, deny);
+    QFETCH(int, exitCode);
+    QFETCH(Events, events);
+    QFETCH(QString, reasonNames);
+
+    if (!deny.isEmpty()) {
+        QStringList paths;
+        for (const QString& relative : deny) {
+            paths << (relative.isEmpty() ? m_home->root() : m_home->path(relative));
+        }
+        FileFaults::setHook(denyUnder(paths, EACCES));
+    }
+    auto w = openWindow(arguments);
+    FileFaults::clear();
+
+    const bool windowExpected = exitCode == 0 && !arguments.isEmpty();
+    QCOMPARE(w->TerminateRequested(), !windowExpected);
+    QCOMPARE(w->ExitCode(), exitCode);
+    QCOMPARE(w->isVisible(), windowExpected);
+
+    // Boxes are compared by their first line; the rest is the reason.
+    Events seen = Dialogs::Recorded();
+    QCOMPARE(seen.size(), events.size());
+    for (qsizetype i = 0; i < seen.size(); ++i) {
+        if (events[i].type == Dialogs::Event::Type::Box) {
+            QVERIFY2(seen[i].text.startsWith(events[i].text), qPrintable(seen[i].text));
+            QVERIFY2(seen[i].text.contains(reasonNames), qPrintable(seen[i].text));
+            seen[i].text = events[i].text;
+        }
+    }
+    QCOMPARE(seen, events);
+
+    // What a successful registration leaves in the store names this very program.
+    if (deny.isEmpty() && exitCode == 0) {
+        const QString exe = brenmoor::core::ExecutablePath::current();
+        RegFileStore store(m_home->registryPath());
+        const auto value = [&store](const char* key) {
+            return store.readString(HKEY_CLASSES_ROOT, QString::fromLatin1(key), QString()).value_or(QString());
+        };
+        QCOMPARE(value(".gdb"), QStringLiteral("InterBase Database File"));
+        QCOMPARE(value("InterBase Database File"), QStringLiteral("InterBase Database"));
+        QCOMPARE(value("InterBase Database File\\DefaultIcon"), exe + QStringLiteral(",0"));
+        QCOMPARE(value("InterBase Database File\\Shell\\Open\\Command"),
+                 QStringLiteral("\"%1\" \"%2\"").arg(exe, QStringLiteral("%1")));
+    }
+    if (deny.contains(QStringLiteral("registry.reg"))) {
+        QVERIFY(!QFile::exists(m_home->registryPath()));
+    }
+}
+
+void TfMainTest::setUpRunWithRealBox() {
+    Dialogs::StopRecording();
+    RealBoxCloser closer;
+    TfMain w({});
+    w.FormCreate();
+    QCOMPARE(closer.boxes, 1);
+    QCOMPARE(closer.title, QStringLiteral("Information"));
+    QCOMPARE(closer.text, QStringLiteral("Brenmoor has been successfully setup."));
+    QVERIFY(w.TerminateRequested());
+    QCOMPARE(w.ExitCode(), 0);
+    QVERIFY(!w.isVisible());
+}
+
+void TfMainTest::createAlias_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("existing"); // an alias saved before the window opens
+    QTest::addColumn<int>("writeError");   // errno for the configuration's write, or 0
+    QTest::addColumn<bool>("throwUnknown");
+    QTest::addColumn<Events>("events");
+    QTest::addColumn<bool>("saved");
+
+    const auto error = [](const QString& message) {
+        return Events{Dialogs::Beep(MB_ICONHAND), Dialogs::Box(Dialogs::Kind::Error, message)};
+    };
+    QTest::newRow("success") << "SHOP" << QString() << 0 << false
+                             << Events{Dialogs::Beep(MB_ICONINFORMATION),
+                                       Dialogs::Box(Dialogs::Kind::Information, "Alias Created.")}
+                             << true;
+    QTest::newRow("name taken, other case")
+        << "shop"
+        << "SHOP" << 0 << false
+        << Events{Dialogs::Beep(MB_OK), Dialogs::Box(Dialogs::Kind::Warning, "The alias name already exists.")}
+        << false;
+    QTest::newRow("configuration not writable")
+        << "SHOP" << QString() << ENOSPC << false << error("The alias could not be created.\n") << false;
+    QTest::newRow("empty name refused by the engine")
+        << "" << QString() << 0 << false << error("The alias could not be created.\n") << false;
+    QTest::newRow("exception of another kind")
+        << "SHOP" << QString() << 0 << true << error("The alias could not be created.\nAn unexpected failure occurred.")
+        << false;
+}
+
+void TfMainTest::createAlias() {
+    QFETCH(QString, name);
+    QFETCH(QString, existing);
+    QFETCH(int, writeError);
+    QFETCH(bool, throwUnknown);
+    QFETCH(Events, events);
+    QFETCH(bool, saved);
+
+    const QString path = QStringLiteral("/srv/some dir/shop.gdb");
+    if (!existing.isEmpty()) {
+        TSession other(m_home->engineConfigPath());
+        other.AddAlias(existing, QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=/srv/other.gdb")});
+        other.SaveConfigFile();
+    }
+    const QString before = engineConfig();
+
+    auto w = openWindow({path.toUtf8()});
+    QTest::keyClicks(w->txtName, name);
+
+    // The engine's writes show whether the form had the wait cursor while it worked.
+    bool waitCursorWhileWriting = false;
+    const QString config = m_home->engineConfigPath();
+    TfMain* form = w.get();
+    FileFaults::setHook([&, form](FileOp op, const QString& target) -> int {
+        if (!target.startsWith(config)) {
+            return 0;
+        }
+        waitCursorWhileWriting = hasWaitCursor(*form);
+        if (throwUnknown) {
+            throw 42;
+        }
+        return op == FileOp::Write ? writeError : 0;
+    });
+    QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
+
+    // The window closes in every case, with the cursor back.
+    QTRY_VERIFY(!w->isVisible());
+    FileFaults::clear();
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+
+    Events seen = Dialogs::Recorded();
+    QCOMPARE(seen.size(), events.size());
+    if (seen.size() == 2 && events[1].text.endsWith(QLatin1Char('\n'))) {
+        // The engine's message follows on the next line.
+        QVERIFY2(seen[1].text.startsWith(events[1].text), qPrintable(seen[1].text));
+        QVERIFY2(seen[1].text.size() > events[1].text.size(), qPrintable(seen[1].text));
+        if (writeError != 0) {
+            QVERIFY2(seen[1].text.contains(config), qPrintable(seen[1].text));
+        }
+        seen[1].text = events[1].text;
+    }
+    QCOMPARE(seen, events);
+
+    if (saved) {
+        QVERIFY(waitCursorWhileWriting);
+        QVERIFY2(engineConfig().contains(aliasBlock(name, path)), qPrintable(engineConfig()));
+    } else {
+        QCOMPARE(engineConfig(), before);
+    }
+}
+
+void TfMainTest::createAliasWithRealBox() {
+    Dialogs::StopRecording();
+    auto w = openWindow({"/srv/shop.gdb"});
+    QTest::keyClicks(w->txtName, QStringLiteral("REAL"));
+    RealBoxCloser closer(w.get());
+    w->btnCreate->setFocus();
+    QTest::keyClick(w->btnCreate, Qt::Key_Return);
+
+    QCOMPARE(closer.boxes, 1);
+    QCOMPARE(closer.title, QStringLiteral("Information"));
+    QCOMPARE(closer.text, QStringLiteral("Alias Created."));
+    QVERIFY2(!closer.formHadWaitCursor, "the wait cursor was still on the form while the box was open");
+    QVERIFY(!w->isVisible());
+    QVERIFY(engineConfig().contains(aliasBlock(QStringLiteral("REAL"), QStringLiteral("/srv/shop.gdb"))));
+}
+
+void TfMainTest::secondClickWhileCreating() {
+    auto w = openWindow({"/srv/shop.gdb"});
+    QTest::keyClicks(w->txtName, QStringLiteral("TWICE"));
+
+    // The second click of a double click reaches the button while the first is at work.
+    QPushButton* button = w->btnCreate;
+    bool posted = false;
+    FileFaults::setHook([&](FileOp, const QString&) {
+        if (!posted) {
+            posted = true;
+            const QPointF centre = QRectF(button->rect()).center();
+            const QPointF global = button->mapToGlobal(centre);
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+            QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        }
+        return 0;
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    FileFaults::clear();
+    QCoreApplication::processEvents();
+
+    QVERIFY(posted);
+    QCOMPARE(Dialogs::Recorded(),
+             (Events{Dialogs::Beep(MB_ICONINFORMATION), Dialogs::Box(Dialogs::Kind::Information, "Alias Created.")}));
+    QVERIFY(!w->isVisible());
+    QCOMPARE(engineConfig().count(QStringLiteral("[TWICE]")), 1);
+}
+
+QTEST_MAIN(TfMainTest)
+#include "TfMainTest.moc"
