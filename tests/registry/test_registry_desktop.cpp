@@ -203,6 +203,22 @@ TEST_F(DesktopSync, TypeTheSystemKnowsForTheGlobIsUsedInsteadOfOurOwn) {
     EXPECT_EQ(ScratchHome::readFile(mimeApps()), "[Added Associations]\napplication/x-interbase=brenmoor.desktop;\n");
 }
 
+TEST_F(DesktopSync, TypeOfAnotherProgramGetsAHiddenEntryOfItsOwn) {
+    m_store.registerType(QStringLiteral(".abc"), QStringLiteral("Abc File"), QStringLiteral("Abc data"),
+                         QStringLiteral("/usr/bin/abc viewer"));
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    const QByteArray other = ScratchHome::readFile(data(QStringLiteral("applications/brenmoor-abc-file.desktop")));
+    EXPECT_TRUE(other.contains("\nName=Abc data\n")) << other.constData();
+    EXPECT_TRUE(other.contains("\nExec=\"/usr/bin/abc viewer\" %f\n"));
+    EXPECT_TRUE(other.contains("\nNoDisplay=true\n"));
+    EXPECT_TRUE(other.contains("\nMimeType=application/x-brenmoor-abc;\n"));
+    EXPECT_FALSE(other.contains("Icon="));
+    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
+                    .contains("\nMimeType=application/x-brenmoor-gdb;\n"));
+    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("mime/packages/brenmoor.xml")))
+                    .contains("<glob pattern=\"*.abc\"/>"));
+}
+
 TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     m_store.writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"), QString(),
