@@ -536,6 +536,12 @@ bool DesktopRegistration::Sync(RegistryStore& store, Mode mode, const QString& e
     const QString dataHome = XdgPaths::dataHome();
     const QString configHome = XdgPaths::configHome();
     const std::vector<FileType> types = registeredTypes(store);
+    // A store that cannot be read answers as if empty; taken at its word, that would
+    // remove the registration from the desktop.
+    if (types.empty() && !store.lastError().isEmpty()) {
+        error = sentence(store.lastError());
+        return false;
+    }
     const QByteArray fp = fingerprint(types, executablePath, static_cast<bool>(ownIcon), dataHome, configHome);
 
     State last;

@@ -229,6 +229,15 @@ TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("icons/hicolor/16x16/apps/brenmoor.png"))));
 }
 
+TEST_F(DesktopSync, UnreadableStoreLeavesTheDesktopAsItIs) {
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    const TreeStamp before = stampTree(m_home.root());
+    m_store.breakReading(QStringLiteral("registry.reg, line 3: a value outside a key"));
+    EXPECT_FALSE(sync(Mode::Open));
+    EXPECT_TRUE(m_error.contains(QStringLiteral("registry.reg, line 3"))) << m_error.toStdString();
+    EXPECT_EQ(stampTree(m_home.root()), before);
+}
+
 // The registered command as the desktop entry's Exec line in the file.
 struct ExecCase {
     const char* command;

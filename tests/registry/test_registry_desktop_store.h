@@ -55,7 +55,12 @@ public:
         return true;
     }
 
-    QString lastError() const override { return {}; }
+    QString lastError() const override { return m_lastError; }
+    // A store that cannot be read: answers as if empty and says why.
+    void breakReading(const QString& why) {
+        m_keys.clear();
+        m_lastError = why;
+    }
 
     // What the file-type registration writes for one extension.
     void registerType(const QString& extension, const QString& typeKey, const QString& description,
@@ -77,4 +82,5 @@ private:
         return QString::number(root) + QLatin1Char(':') + (path.isEmpty() ? QString() : path.toLower());
     }
     std::map<QString, Key> m_keys;
+    QString m_lastError;
 };
