@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# A start with a path that holds blanks: the window titled exactly "Brenmoor" and closed
+# through each way a user has (Alt+C, the window manager's Alt+F4, Cancel with Enter),
+# exit code 0 every time, and nothing created. The last way walks the tab order to
+# Cancel and presses Enter on it.
+# Usage: open-path.sh <brenmoor>
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+exe=$(realpath "$1")
+start_display
+mkdir -p "$work/some dir"
+
+for keys in "alt+c" "alt+F4" "Tab Tab Tab Tab Tab Return"; do
+  timeout 60 "$exe" "$work/some dir/shop.gdb" &
+  pid=$!
+  window=$(wait_window Brenmoor)
+  press "$window" $keys
+  expect_exit "$pid" 0
+  [ ! -e "$BRENMOOR_ENGINE_CONFIG" ] || fail "closing with $keys created an alias"
+done
+echo "PASS: window opened on a path with blanks and closed with exit code 0"
