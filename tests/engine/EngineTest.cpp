@@ -8,20 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "ScratchHome.h"
+
 using namespace brenmoor::engine;
 
 namespace {
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 QByteArray paramsOf(const QList<QPair<QString, QString>>& params) {
     QString s;
@@ -43,7 +34,7 @@ TEST(EngineConfigTest, PlainAliasIsWrittenAsPeopleWriteIt) {
                               true),
               status::Ok);
     ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
-    EXPECT_EQ(readAll(path), "# Brenmoor engine configuration, format 1\n"
+    EXPECT_EQ(ScratchHome::readFile(path), "# Brenmoor engine configuration, format 1\n"
                              "[SHOP]\n"
                              "TYPE=INTRBASE\n"
                              "SERVER NAME=/data/shop.gdb\n"
@@ -62,7 +53,7 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
                                "TYPE=PARADOX\n"
                                "PATH=C:\\tables\\n\n"
                                "a line without a setting\n";
-    writeAll(path, foreign);
+    ScratchHome::writeFile(path, foreign);
 
     const QList<QPair<QString, QString>> names = {
         {QStringLiteral("with ] bracket"), QStringLiteral("a=b")},
@@ -83,7 +74,7 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
             << name.toStdString() << engine.errorTexts().join('\n').toStdString();
     }
     ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
-    EXPECT_TRUE(readAll(path).startsWith(foreign));
+    EXPECT_TRUE(ScratchHome::readFile(path).startsWith(foreign));
 
     Engine reader(path, 65001);
     ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
@@ -121,13 +112,13 @@ TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {
     const QString path = dir.filePath(QStringLiteral("engine.cfg"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());
-        writeAll(path, c.bytes);
+        ScratchHome::writeFile(path, c.bytes);
         Engine engine(path, 65001);
         EXPECT_EQ(engine.init(), status::InvalidConfigFile);
         const QString text = engine.errorTexts().join('\n');
         EXPECT_NE(text.indexOf(QStringLiteral("%1, line %2:").arg(path).arg(c.line)), -1) << text.toStdString();
         EXPECT_EQ(engine.addAlias(nullptr, "X", "INTRBASE", "", true), status::NotInitialized);
-        EXPECT_EQ(readAll(path), c.bytes);
+        EXPECT_EQ(ScratchHome::readFile(path), c.bytes);
     }
 }
 

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "ScratchHome.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -25,17 +27,6 @@ const QString NameTaken = QStringLiteral("Name not unique in this context.");
 QStringList windowList(const QString& path, const QString& user = QStringLiteral("sysdba")) {
     return {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
             QStringLiteral("SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT"), QStringLiteral("SQLQRYMODE=SERVER")};
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QString messageOf(const std::function<void()>& call) {
@@ -263,7 +254,7 @@ TEST(EDBEngineErrorTest, MessageComposition) {
 
 TEST_F(SessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     const QByteArray damaged = "# Brenmoor engine configuration, format 1\n[SHOP]\nTYPE=\"INTRBASE\n";
-    writeAll(config(), damaged);
+    ScratchHome::writeFile(config(), damaged);
     TSession session(config(), 65001, 65001);
     const QString message = messageOf([&] {
         session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/n.gdb")));
@@ -273,17 +264,17 @@ TEST_F(SessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     EXPECT_NE(message.indexOf(config() + QStringLiteral(", line 3")), -1) << message.toStdString();
     EXPECT_FALSE(session.Active());
     EXPECT_THROW(session.SaveConfigFile(), EDBEngineError);
-    EXPECT_EQ(readAll(config()), damaged);
+    EXPECT_EQ(ScratchHome::readFile(config()), damaged);
 }
 
 TEST_F(SessionTest, FileDamagedAfterStartIsNeverOverwritten) {
     TSession session(config(), 65001, 65001);
     session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/n.gdb")));
     const QByteArray foreign = "not an engine configuration\n";
-    writeAll(config(), foreign);
+    ScratchHome::writeFile(config(), foreign);
     const QString message = messageOf([&] { session.SaveConfigFile(); });
     EXPECT_NE(message.indexOf(config() + QStringLiteral(", line 1")), -1) << message.toStdString();
-    EXPECT_EQ(readAll(config()), foreign);
+    EXPECT_EQ(ScratchHome::readFile(config()), foreign);
     EXPECT_EQ(session.ConfigMode(), 7);
 }
 
@@ -293,9 +284,9 @@ TEST_F(SessionTest, NameTakenByAnotherSessionSinceTheAdd) {
     first.AddAlias(QStringLiteral("\u00c9COLE"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/1.gdb")));
     second.AddAlias(QStringLiteral("\u00e9cole"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/2.gdb")));
     first.SaveConfigFile();
-    const QByteArray saved = readAll(config());
+    const QByteArray saved = ScratchHome::readFile(config());
     EXPECT_EQ(messageOf([&] { second.SaveConfigFile(); }), NameTaken);
-    EXPECT_EQ(readAll(config()), saved);
+    EXPECT_EQ(ScratchHome::readFile(config()), saved);
 }
 
 TEST_F(SessionTest, RefusedWriteLosesNothing) {
@@ -304,7 +295,7 @@ TEST_F(SessionTest, RefusedWriteLosesNothing) {
         seed.AddAlias(QStringLiteral("OLD"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/old.gdb")));
         seed.SaveConfigFile();
     }
-    const QByteArray before = readAll(config());
+    const QByteArray before = ScratchHome::readFile(config());
     struct Fault {
         FileOp op;
         int err;
@@ -318,13 +309,13 @@ TEST_F(SessionTest, RefusedWriteLosesNothing) {
         const QString message = messageOf([&] { session.SaveConfigFile(); });
         EXPECT_NE(message.indexOf(m_dir.path()), -1) << message.toStdString();
         EXPECT_NE(message.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << message.toStdString();
-        EXPECT_EQ(readAll(config()), before);
+        EXPECT_EQ(ScratchHome::readFile(config()), before);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
         FileFaults::clear();
         // The alias is still there to save once the folder may be written.
         session.SaveConfigFile();
         EXPECT_EQ(session.Engine().config().aliases().size(), 2);
-        writeAll(config(), before);
+        ScratchHome::writeFile(config(), before);
     }
 }
 
