@@ -17,7 +17,9 @@ namespace brenmoor::core {
 
 namespace {
 
-QString systemReason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString systemReason(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 QString failure(const QString& path, const QString& what, int err) {
     return QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path), what, systemReason(err));

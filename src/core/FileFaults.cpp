@@ -11,7 +11,9 @@ FileFaultHook& hook() {
 }
 } // namespace
 
-void FileFaults::setHook(FileFaultHook h) { hook() = std::move(h); }
+void FileFaults::setHook(FileFaultHook h) {
+    hook() = std::move(h);
+}
 
 int FileFaults::injected(FileOp op, const QString& path) {
     const FileFaultHook& h = hook();

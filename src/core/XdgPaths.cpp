@@ -19,9 +19,13 @@ QString xdgFolder(const char* var, const char* fallbackUnderHome) {
 }
 } // namespace
 
-QString XdgPaths::dataHome() { return xdgFolder("XDG_DATA_HOME", ".local/share"); }
+QString XdgPaths::dataHome() {
+    return xdgFolder("XDG_DATA_HOME", ".local/share");
+}
 
-QString XdgPaths::configHome() { return xdgFolder("XDG_CONFIG_HOME", ".config"); }
+QString XdgPaths::configHome() {
+    return xdgFolder("XDG_CONFIG_HOME", ".config");
+}
 
 QString XdgPaths::storePath(const char* overrideVar, const QString& base, const QString& relative) {
     const QString value = qEnvironmentVariable(overrideVar);

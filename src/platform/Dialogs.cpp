@@ -62,10 +62,18 @@ void Dialogs::StartRecording() {
     recorder().events.clear();
 }
 
-void Dialogs::StopRecording() { recorder().on = false; }
+void Dialogs::StopRecording() {
+    recorder().on = false;
+}
 
-bool Dialogs::IsRecording() { return recorder().on; }
+bool Dialogs::IsRecording() {
+    return recorder().on;
+}
 
-const QVector<Dialogs::Event>& Dialogs::Recorded() { return recorder().events; }
+const QVector<Dialogs::Event>& Dialogs::Recorded() {
+    return recorder().events;
+}
 
-void Dialogs::ClearRecorded() { recorder().events.clear(); }
+void Dialogs::ClearRecorded() {
+    recorder().events.clear();
+}

@@ -20,7 +20,7 @@ public:
     struct Event {
         enum class Type { Beep, Box };
         Type type = Type::Beep;
-        unsigned beep = 0; // with Beep
+        unsigned beep = 0;             // with Beep
         Kind kind = Kind::Information; // with Box
         QString text;                  // with Box
         bool operator==(const Event&) const = default;

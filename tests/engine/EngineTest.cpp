@@ -35,12 +35,12 @@ TEST(EngineConfigTest, PlainAliasIsWrittenAsPeopleWriteIt) {
               status::Ok);
     ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
     EXPECT_EQ(ScratchHome::readFile(path), "# Brenmoor engine configuration, format 1\n"
-                             "[SHOP]\n"
-                             "TYPE=INTRBASE\n"
-                             "SERVER NAME=/data/shop.gdb\n"
-                             "USER NAME=sysdba\n"
-                             "SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\n"
-                             "SQLQRYMODE=SERVER\n");
+                                           "[SHOP]\n"
+                                           "TYPE=INTRBASE\n"
+                                           "SERVER NAME=/data/shop.gdb\n"
+                                           "USER NAME=sysdba\n"
+                                           "SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\n"
+                                           "SQLQRYMODE=SERVER\n");
 }
 
 TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
