@@ -41,10 +41,10 @@ screenshot: build
 install: build
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
-format:
+format: bootstrap
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-format-check:
+format-check: bootstrap
 	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
