@@ -1,8 +1,12 @@
 #include "engine/EngineConfig.h"
 
+#include "core/BackslashEscape.h"
+
 #include <QStringDecoder>
 
 namespace brenmoor::engine {
+
+using core::BackslashEscape;
 
 namespace {
 
@@ -98,31 +102,9 @@ QString EngineConfig::encodeField(const QString& text, Field field) {
         return text;
     }
     QString out = QStringLiteral("\"");
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            } else {
-                out += c;
-            }
-        }
-    }
+    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, [](QChar c) {
+        return isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    });
     out += QLatin1Char('"');
     return out;
 }

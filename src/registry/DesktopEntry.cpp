@@ -1,6 +1,10 @@
 #include "registry/DesktopEntry.h"
 
+#include "core/BackslashEscape.h"
+
 namespace brenmoor::registry {
+
+using core::BackslashEscape;
 
 namespace {
 
@@ -146,25 +150,7 @@ QString DesktopEntry::execFromArguments(const QStringList& given) {
 
 QString DesktopEntry::escapeValue(const QString& value) {
     QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        switch (c.unicode()) {
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
+    BackslashEscape::append(out, value, {{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
     if (out.startsWith(QLatin1Char(' '))) {
         out.replace(0, 1, QStringLiteral("\\s"));
     }

@@ -1,8 +1,12 @@
 #include "registry/RegFile.h"
 
+#include "core/BackslashEscape.h"
+
 #include <QStringDecoder>
 
 #include <algorithm>
+
+using brenmoor::core::BackslashEscape;
 
 namespace {
 
@@ -50,24 +54,7 @@ bool readQuoted(const QString& text, qsizetype& pos, QString& out, QString& why)
 
 void appendQuoted(QString& out, const QString& text) {
     out += u'"';
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            out += c;
-        }
-    }
+    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}});
     out += u'"';
 }
 
