@@ -18,10 +18,10 @@ configure: bootstrap
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# DB comes from make's command line, which make exports: taken from the environment it
-# stays one argument whatever blanks, quotes or dollars it holds.
+# DB is passed on as one argument whatever it holds: $(value DB) keeps a "$" that make
+# would otherwise expand, and the single quotes keep blanks and double quotes.
 run: build
-	@scripts/run-brenmoor $(BUILD)/src/app/brenmoor
+	@DB='$(subst ','\'',$(value DB))' scripts/run-brenmoor $(BUILD)/src/app/brenmoor
 
 test: build
 	@ctest --preset $(PRESET)
