@@ -19,6 +19,7 @@
 #include <QScreen>
 #include <QStringDecoder>
 #include <exception>
+#include <optional>
 
 // Resources of a static library are registered by name, outside any namespace.
 static void initResources() {
@@ -255,6 +256,8 @@ void TfMain::btnCreateClick() {
 void TfMain::CreateAlias() {
     setCursor(Qt::WaitCursor);
     // No exception may leave a handler: Qt's event loop would end the program.
+    std::optional<QString> failure;
+    bool duplicate = false;
     try {
         QStringList parameters;
         parameters << QStringLiteral("SERVER NAME=") + lblDatabase->Caption();
@@ -265,28 +268,24 @@ void TfMain::CreateAlias() {
 
         Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
         Session().SaveConfigFile();
-    } catch (const Exception& failure) {
+    } catch (const Exception& error) {
+        failure = error.Message();
+        duplicate = error.Message() == DuplicateNameMessage;
+    } catch (const std::exception& error) {
+        failure = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        failure = QStringLiteral("An unexpected failure occurred.");
+    }
+
+    if (failure) {
         unsetCursor();
-        if (failure.Message() == DuplicateNameMessage) {
+        if (duplicate) {
             Dialogs::MessageBeep(MB_OK);
             Dialogs::ShowMessage(Dialogs::Kind::Warning, QStringLiteral("The alias name already exists."));
-            return;
+        } else {
+            Dialogs::MessageBeep(MB_ICONHAND);
+            Dialogs::ShowMessage(Dialogs::Kind::Error, QStringLiteral("The alias could not be created.\n") + *failure);
         }
-        Dialogs::MessageBeep(MB_ICONHAND);
-        Dialogs::ShowMessage(Dialogs::Kind::Error,
-                             QStringLiteral("The alias could not be created.\n") + failure.Message());
-        return;
-    } catch (const std::exception& failure) {
-        unsetCursor();
-        Dialogs::MessageBeep(MB_ICONHAND);
-        Dialogs::ShowMessage(Dialogs::Kind::Error, QStringLiteral("The alias could not be created.\n") +
-                                                       QString::fromLocal8Bit(failure.what()));
-        return;
-    } catch (...) {
-        unsetCursor();
-        Dialogs::MessageBeep(MB_ICONHAND);
-        Dialogs::ShowMessage(Dialogs::Kind::Error,
-                             QStringLiteral("The alias could not be created.\nAn unexpected failure occurred."));
         return;
     }
 
