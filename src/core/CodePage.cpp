@@ -81,7 +81,7 @@ QByteArray CodePage::iconvName(int codePage) {
     return codePage == Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
 }
 
-bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QString& error, QString* badChar) {
+bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QString& error) {
     if (!validPage(codePage, error)) {
         return false;
     }
@@ -112,9 +112,6 @@ bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QStrin
     // Name the character where iconv stopped.
     const QString rest = QString::fromUtf8(utf8.mid(bad));
     const QString ch = rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
-    if (badChar) {
-        *badChar = ch;
-    }
     const char32_t code = ch.isEmpty() ? 0 : ch.toUcs4().value(0);
     error = QStringLiteral("The character \"%1\" (U+%2) cannot be represented in code page %3.")
                 .arg(ch, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), pageName(codePage));
@@ -148,12 +145,12 @@ bool CodePage::decode(const QByteArray& bytes, int codePage, QString& out, QStri
     return true;
 }
 
-bool CodePage::convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error, QString* badChar) {
+bool CodePage::convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error) {
     QString text;
     if (!decode(bytes, from, text, error)) {
         return false;
     }
-    return encode(text, to, out, error, badChar);
+    return encode(text, to, out, error);
 }
 
 } // namespace brenmoor::core

@@ -19,14 +19,13 @@ public:
     // The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
     static QByteArray iconvName(int codePage);
 
-    // Text to bytes of the page. On failure returns false and sets error; when a
-    // character cannot be held, badChar is that character.
-    static bool encode(const QString& text, int codePage, QByteArray& out, QString& error, QString* badChar = nullptr);
+    // Text to bytes of the page. On failure returns false and sets error, which names a
+    // character that the page cannot hold.
+    static bool encode(const QString& text, int codePage, QByteArray& out, QString& error);
     // Bytes of the page to text; fails on bytes the page does not define.
     static bool decode(const QByteArray& bytes, int codePage, QString& out, QString& error);
     // Bytes of one page to bytes of another (the character-to-OEM conversion).
-    static bool convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error,
-                        QString* badChar = nullptr);
+    static bool convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error);
 };
 
 } // namespace brenmoor::core

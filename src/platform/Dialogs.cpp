@@ -66,14 +66,6 @@ void Dialogs::StopRecording() {
     recorder().on = false;
 }
 
-bool Dialogs::IsRecording() {
-    return recorder().on;
-}
-
 const QVector<Dialogs::Event>& Dialogs::Recorded() {
     return recorder().events;
-}
-
-void Dialogs::ClearRecorded() {
-    recorder().events.clear();
 }

@@ -38,9 +38,7 @@ public:
     // no box opens. Tests start it and read what happened.
     static void StartRecording();
     static void StopRecording();
-    static bool IsRecording();
     static const QVector<Event>& Recorded();
-    static void ClearRecorded();
 
     static Event Beep(unsigned type) { return {Event::Type::Beep, type, Kind::Information, {}}; }
     static Event Box(Kind kind, const QString& text) { return {Event::Type::Box, 0, kind, text}; }

@@ -50,12 +50,14 @@ QString quoteArgument(const QString& arg) {
     return out;
 }
 
-// Where a placeholder for the opened file stands in an argument, and how long it is.
-qsizetype findPlaceholder(const QString& arg, qsizetype& length) {
+// The shell's placeholders for the opened file are all this long.
+constexpr qsizetype placeholderLength = 2;
+
+// Where a placeholder for the opened file stands in an argument, or -1.
+qsizetype findPlaceholder(const QString& arg) {
     for (const char* p : {"%1", "%L", "%l"}) {
         const qsizetype at = arg.indexOf(QLatin1String(p));
         if (at >= 0) {
-            length = 2;
             return at;
         }
     }
@@ -127,8 +129,7 @@ QString DesktopEntry::execFromArguments(const QStringList& given) {
         if (arg == QLatin1String("%*")) {
             continue; // "all further arguments": a desktop start passes only the file
         }
-        qsizetype length = 0;
-        const qsizetype at = findPlaceholder(arg, length);
+        const qsizetype at = findPlaceholder(arg);
         if (at < 0) {
             parts << quoteArgument(arg);
             continue;
@@ -140,8 +141,8 @@ QString DesktopEntry::execFromArguments(const QStringList& given) {
             joined += quoteArgument(arg.left(at));
         }
         joined += QStringLiteral("%f");
-        if (at + length < arg.size()) {
-            joined += quoteArgument(arg.mid(at + length));
+        if (at + placeholderLength < arg.size()) {
+            joined += quoteArgument(arg.mid(at + placeholderLength));
         }
         parts << joined;
     }
