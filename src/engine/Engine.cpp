@@ -6,6 +6,7 @@
 #include "engine/ParameterString.h"
 
 #include <QDir>
+#include <optional>
 
 namespace brenmoor::engine {
 
@@ -169,30 +170,35 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
                     {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), denied});
     }
 
-    // Decided inside the lock, on the file as it stands now.
+    // Decided inside the lock, on the file as it stands now. The configuration as loaded
+    // serves when the file is unchanged, and is only replaced once the write succeeded.
     DBIResult outcome = status::Ok;
     QStringList texts;
-    EngineConfig merged;
+    std::optional<EngineConfig> reread;
+    QByteArray written;
     const core::AtomicFile::Result result = file.update([&](const core::AtomicFile::Snapshot& now) {
-        int line = 0;
-        QString reason;
-        if (now.bytes == m_config.bytes()) {
-            merged = m_config; // unchanged since it was parsed
-        } else if (!merged.parse(now.bytes, line, reason)) {
-            outcome = status::InvalidConfigFile;
-            texts = {QStringLiteral("Invalid configuration file."),
-                     QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)};
-            return core::AtomicFile::Edit::fail(texts.last());
+        const EngineConfig* base = &m_config;
+        if (now.bytes != m_config.bytes()) {
+            int line = 0;
+            QString reason;
+            reread.emplace();
+            if (!reread->parse(now.bytes, line, reason)) {
+                outcome = status::InvalidConfigFile;
+                texts = {QStringLiteral("Invalid configuration file."),
+                         QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)};
+                return core::AtomicFile::Edit::fail(texts.last());
+            }
+            base = &*reread;
         }
         for (const Alias& a : std::as_const(m_unsaved)) {
-            if (merged.contains(a.name)) {
+            if (base->contains(a.name)) {
                 outcome = status::NameNotUnique;
                 texts = {NameNotUniqueText};
                 return core::AtomicFile::Edit::fail(NameNotUniqueText);
             }
-            merged.append(a);
         }
-        return core::AtomicFile::Edit::write(merged.bytes());
+        written = base->bytesWith(m_unsaved);
+        return core::AtomicFile::Edit::write(written);
     });
     if (outcome != status::Ok) {
         return fail(outcome, texts);
@@ -201,7 +207,10 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
         return fail(status::ConfigWriteError,
                     {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), result.error});
     }
-    m_config = std::move(merged);
+    if (reread) {
+        m_config = std::move(*reread);
+    }
+    m_config.commit(written, m_unsaved);
     m_unsaved.clear();
     return ok();
 }

@@ -3,11 +3,13 @@
 // one INI section per alias ("TYPE=" and its parameters in order). What a save adds is
 // appended to the text as read, so comments and lines this engine does not know survive.
 
+#include "engine/AliasNameSet.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <optional>
 
 namespace brenmoor::engine {
 
@@ -27,11 +29,18 @@ public:
     // false with lineNo (1-based) and reason set, and leaves this object unchanged.
     bool parse(const QByteArray& bytes, int& lineNo, QString& reason);
 
-    const QList<Alias>& aliases() const { return m_aliases; }
+    // Every alias with its settings. Loading keeps only the names (all an add and a save
+    // need), so the first call reads the text again in full.
+    const QList<Alias>& aliases() const;
+    qsizetype size() const { return m_names.size(); }
     // Letter case is ignored (É and é are the same letter).
-    bool contains(const QString& name) const { return m_index.contains(key(name)); }
+    bool contains(QStringView name) const { return m_names.contains(name); }
     // Appends a section; the name must not be taken.
     void append(const Alias& alias);
+    // The file's text with sections for more appended, leaving this object as it is; the
+    // names must not be taken. commit() then makes it this configuration's text.
+    QByteArray bytesWith(const QList<Alias>& more) const;
+    void commit(const QByteArray& text, const QList<Alias>& added);
     // The file's text, header included.
     QByteArray bytes() const;
 
@@ -43,9 +52,10 @@ public:
     static QString key(const QString& name) { return name.toCaseFolded(); }
 
 private:
-    QByteArray m_text; // as read (or the header alone), then what was appended
-    QList<Alias> m_aliases;
-    QHash<QString, qsizetype> m_index; // case-folded name -> position in m_aliases
+    QByteArray m_text;                             // as read (or the header alone), then what was appended
+    QByteArray m_parsed;                           // the text as read, kept whole: m_names holds slices of it
+    AliasNameSet m_names;                          // every alias in m_text
+    mutable std::optional<QList<Alias>> m_aliases; // read from m_text when first asked for
 };
 
 } // namespace brenmoor::engine

@@ -122,6 +122,54 @@ TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {
     }
 }
 
+TEST(EngineConfigTest, NamesInTheFileAreTakenWhateverTheirCase) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    // A byte order mark, CR LF line ends, a quoted name, and names beyond ASCII (the
+    // Kelvin sign folds to a plain k).
+    ScratchHome::writeFile(path, "\xef\xbb\xbf# Brenmoor engine configuration, format 1\r\n"
+                                 "[Shop]\r\nTYPE=INTRBASE\r\n\r\n"
+                                 "[\"quoted ] name\"]\nTYPE=INTRBASE\n\n"
+                                 "[\xc3\x89"
+                                 "cole]\nTYPE=INTRBASE\n\n"
+                                 "[\xe2\x84\xaa"
+                                 "elvin]\nTYPE=INTRBASE\n");
+    Engine engine(path, 65001);
+    ASSERT_EQ(engine.init(), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    struct Case {
+        QByteArray name;
+        DBIResult status;
+    };
+    const QList<Case> cases = {
+        {"SHOP", status::NameNotUnique},
+        {"shop", status::NameNotUnique},
+        {"QUOTED ] NAME", status::NameNotUnique},
+        {"\xc3\xa9"
+         "COLE",
+         status::NameNotUnique},
+        {"KELVIN", status::NameNotUnique},
+        {"SHOPS", status::Ok},
+        {"Kelvi", status::Ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine.addAlias(nullptr, c.name, "INTRBASE", "", true), c.status) << c.name.toStdString();
+    }
+    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    // After the save the engine goes on from the file as written.
+    for (const QByteArray& name : {QByteArray("shop"), QByteArray("shops"), QByteArray("kELVI")}) {
+        EXPECT_EQ(engine.addAlias(nullptr, name, "INTRBASE", "", true), status::NameNotUnique) << name.toStdString();
+    }
+
+    Engine reader(path, 65001);
+    ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
+    QStringList names;
+    for (const Alias& a : reader.config().aliases()) {
+        names.append(a.name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Shop"), QStringLiteral("quoted ] name"), QStringLiteral("\u00c9cole"),
+                                  QStringLiteral("\u212Aelvin"), QStringLiteral("SHOPS"), QStringLiteral("Kelvi")}));
+}
+
 TEST(EngineTest, RefusedAliases) {
     QTemporaryDir dir;
     Engine engine(dir.filePath(QStringLiteral("engine.cfg")), 850);
