@@ -417,17 +417,22 @@ bool readState(const QString& path, State& state) {
     if (lines.isEmpty() || lines.front() != stateVersion) {
         return false;
     }
+    State read;
     for (const QByteArray& line : lines) {
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() == 2 && parts[0] == "fingerprint") {
-            state.fingerprint = parts[1];
+            read.fingerprint = parts[1];
         } else if (parts.size() == 2 && parts[0] == "file") {
-            state.files << QUrl::fromPercentEncoding(parts[1]);
+            read.files << QUrl::fromPercentEncoding(parts[1]);
         } else if (parts.size() == 3 && parts[0] == "association") {
-            state.associations.push_back({QUrl::fromPercentEncoding(parts[1]), QUrl::fromPercentEncoding(parts[2])});
+            read.associations.push_back({QUrl::fromPercentEncoding(parts[1]), QUrl::fromPercentEncoding(parts[2])});
         }
     }
-    return !state.fingerprint.isEmpty();
+    if (read.fingerprint.isEmpty()) {
+        return false;
+    }
+    state = std::move(read);
+    return true;
 }
 
 // Replaces a file when its content differs; a file that already holds the bytes is not
@@ -576,9 +581,14 @@ bool DesktopRegistration::Sync(RegistryStore& store, Mode mode, const QString& e
             note(path);
         }
     }
-    // Files of an earlier sync that the store no longer asks for.
+    // Files of an earlier sync that the store no longer asks for. Only files in the folders
+    // a sync writes to are ever removed, whatever the record names.
+    const QString ownFolders[] = {applicationsFolder, mimeFolder + QStringLiteral("/packages"),
+                                  dataHome + QStringLiteral("/icons")};
     for (const QString& path : last.files) {
-        if (plan.files.count(path) == 0 && QFileInfo::exists(path)) {
+        const bool ours = std::any_of(std::cbegin(ownFolders), std::cend(ownFolders),
+                                      [&](const QString& folder) { return under(QDir::cleanPath(path), folder); });
+        if (ours && plan.files.count(path) == 0 && QFileInfo::exists(path)) {
             if (!QFile::remove(path)) {
                 error = sentence(QStringLiteral("%1 could not be removed").arg(QDir::toNativeSeparators(path)));
                 return false;

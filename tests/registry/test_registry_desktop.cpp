@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -227,6 +228,24 @@ TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("icons/hicolor/16x16/apps/brenmoor.png"))));
+}
+
+// The record of the last sync names the files to remove when a type goes; a record that
+// names anything outside the folders a sync writes must not cost the user that file.
+TEST_F(DesktopSync, RecordNamingOtherFilesRemovesNone) {
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    const QString record = data(QStringLiteral("brenmoor/desktop-sync"));
+    const QString precious = m_home.path(QStringLiteral("home/thesis.txt"));
+    const QString sneaky = data(QStringLiteral("applications/../thesis.txt"));
+    ScratchHome::writeFile(precious, "work");
+    ScratchHome::writeFile(data(QStringLiteral("thesis.txt")), "work");
+    QByteArray text = ScratchHome::readFile(record);
+    text += "file " + QUrl::toPercentEncoding(precious, "/") + "\n";
+    text += "file " + QUrl::toPercentEncoding(sneaky, "/") + "\n";
+    ScratchHome::writeFile(record, text.replace("fingerprint ", "fingerprint x"));
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_TRUE(QFile::exists(precious));
+    EXPECT_TRUE(QFile::exists(data(QStringLiteral("thesis.txt"))));
 }
 
 TEST_F(DesktopSync, UnreadableStoreLeavesTheDesktopAsItIs) {
