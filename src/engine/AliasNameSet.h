@@ -23,7 +23,6 @@ public:
     // Adds any name; it is copied.
     bool insert(QStringView name);
     bool contains(QStringView name) const;
-    qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     void reserve(qsizetype count);
 

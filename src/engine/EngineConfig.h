@@ -32,7 +32,6 @@ public:
     // Every alias with its settings. Loading keeps only the names (all an add and a save
     // need), so the first call reads the text again in full.
     const QList<Alias>& aliases() const;
-    qsizetype size() const { return m_names.size(); }
     // Letter case is ignored (É and é are the same letter).
     bool contains(QStringView name) const { return m_names.contains(name); }
     // Appends a section; the name must not be taken.
