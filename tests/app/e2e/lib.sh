@@ -36,13 +36,26 @@ unset WAYLAND_DISPLAY SESSION_MANAGER
 # Starts Xvfb on a free display and openbox on it; sets DISPLAY. With "open", any local
 # user may connect (for a run as another user).
 start_display() {
-  local access=()
+  local access=() attempt xvfb
   [ "${1:-}" = open ] && access=(-ac)
-  rm -f "$work/display"
-  Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp "${access[@]}" 9>"$work/display" 2>"$work/xvfb.log" &
-  e2e_pids+=($!)
-  timeout 20 bash -c "until [ -s '$work/display' ]; do sleep 0.05; done" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=":$(head -n1 "$work/display")"
+  # A server that announced its number can still refuse every client (seen about once in
+  # twenty runs of the suite, with other servers starting and ending beside it): such a
+  # server is replaced, at most twice, and its log is kept for the failure message.
+  for attempt in 1 2 3; do
+    rm -f "$work/display"
+    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset "${access[@]}" 9>"$work/display" 2>"$work/xvfb.log" &
+    xvfb=$!
+    e2e_pids+=("$xvfb")
+    timeout 20 bash -c "until [ -s '$work/display' ]; do sleep 0.05; done" ||
+      fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$(head -n1 "$work/display")"
+    if timeout 5 bash -c 'until xprop -root _NET_SUPPORTED >/dev/null 2>&1; do sleep 0.05; done'; then
+      break
+    fi
+    echo "Xvfb on $DISPLAY refused connections (attempt $attempt): $(cat "$work/xvfb.log")" >&2
+    kill "$xvfb" 2>/dev/null || true
+    [ "$attempt" -lt 3 ] || fail "no Xvfb accepted connections"
+  done
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   e2e_pids+=($!)
   timeout 20 bash -c 'until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do sleep 0.05; done' ||
