@@ -20,25 +20,12 @@ printf 'REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@="InterBase Database File"\n\n' 
 chmod 0644 "$work/store/registry.reg"
 cp "$work/store/registry.reg" "$work/expected.reg"
 
-if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || fail "setpriv is missing (util-linux)"
-  id nobody >/dev/null 2>&1 || fail "there is no user nobody"
-  group=$(id -gn nobody)
+source "$(dirname "$0")/../support/unprivileged.sh"
+unprivileged_runner "$work"
+if [ ${#run[@]} -gt 0 ]; then
   chmod 0755 "$work/store"
-  run=(setpriv --reuid=nobody --regid="$group" --clear-groups --)
-  # Make sure the switch really took effect before trusting the result.
-  [ "$(timeout 30 "${run[@]}" id -u)" = "$(id -u nobody)" ] || fail "setpriv did not switch to nobody"
 else
   chmod 0555 "$work/store"
-  run=()
-fi
-
-# Sanitizer builds read their suppressions from the source tree, which the other user may
-# not reach either.
-if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
-  cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
-  chmod 0644 "$work/lsan.supp"
-  export LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$work/lsan.supp}
 fi
 
 listing_before=$(ls -la "$work/store" | tail -n +2 | awk '{print $1, $3, $5, $9}')

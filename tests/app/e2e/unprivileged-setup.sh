@@ -14,22 +14,13 @@ printf 'REGEDIT4\n\n' >"$BRENMOOR_REGISTRY"
 chmod 0644 "$BRENMOOR_REGISTRY"
 cp "$BRENMOOR_REGISTRY" "$work/expected.reg"
 
-if [ "$(id -u)" -eq 0 ]; then
-  command -v setpriv >/dev/null || fail "setpriv is missing (util-linux)"
-  id nobody >/dev/null 2>&1 || fail "there is no user nobody"
+source "$(dirname "$0")/../../support/unprivileged.sh"
+unprivileged_runner "$work"
+if [ ${#run[@]} -gt 0 ]; then
   chown -R nobody "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
   chmod 0755 "$work/stores"
-  run=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups --)
-  [ "$(timeout 30 "${run[@]}" id -u)" = "$(id -u nobody)" ] || fail "setpriv did not switch to nobody"
 else
   chmod 0555 "$work/stores"
-  run=()
-fi
-# Sanitizer builds read their suppressions from the source tree, which nobody may not reach.
-if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]] && [ -f "${BASH_REMATCH[1]}" ]; then
-  cp "${BASH_REMATCH[1]}" "$work/lsan.supp"
-  chmod 0644 "$work/lsan.supp"
-  export LSAN_OPTIONS=${LSAN_OPTIONS/${BASH_REMATCH[1]}/$work/lsan.supp}
 fi
 
 timeout 60 "${run[@]}" "$work/brenmoor" &
