@@ -2,6 +2,8 @@
 // A temporary home for one test: HOME, the XDG folders and both stores point into a fresh
 // temporary folder for as long as the object lives, and back to what they were afterwards.
 
+#include "QtPrinters.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
