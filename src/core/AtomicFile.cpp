@@ -71,11 +71,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 // then fsyncs the folder so that the rename itself survives a crash.
 bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& error) {
     const QFileInfo info(target);
-    const QString dir = info.absolutePath();
-    if (!QDir().mkpath(dir)) {
-        error = failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES);
-        return false;
-    }
+    const QString dir = info.absolutePath(); // update() has made it
     mode_t mode = 0644;
     struct stat st {};
     const QByteArray targetName = QFile::encodeName(target);
