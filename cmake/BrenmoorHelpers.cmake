@@ -53,6 +53,20 @@ function(brenmoor_add_qtest name)
     brenmoor_test_properties(${name} "${scratch}")
 endfunction()
 
+# brenmoor_add_test_tool(name SOURCES ... LIBS ... [USED_BY test AS DEFINE]): a program that
+# tests start as a process of its own; with USED_BY, the test is built after it and finds
+# its path in the compile definition DEFINE.
+function(brenmoor_add_test_tool name)
+    cmake_parse_arguments(ARG "" "USED_BY;AS" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    brenmoor_warnings(${name})
+    if(ARG_USED_BY)
+        target_compile_definitions(${ARG_USED_BY} PRIVATE ${ARG_AS}="$<TARGET_FILE:${name}>")
+        add_dependencies(${ARG_USED_BY} ${name})
+    endif()
+endfunction()
+
 # brenmoor_add_script_test(name COMMAND ...): a shell test (end to end), with the same scratch home.
 function(brenmoor_add_script_test name)
     cmake_parse_arguments(ARG "" "" "COMMAND" ${ARGN})
