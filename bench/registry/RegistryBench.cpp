@@ -107,10 +107,13 @@ void counters(benchmark::State& state, const QString& path) {
 void BM_ReadAndParse(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        brenmoor::core::AtomicFile::Snapshot snap;
         QString error;
         RegFile file;
-        if (!brenmoor::core::AtomicFile(f.withPath).read(snap, error) || !file.parse(snap.bytes, error)) {
+        const auto read = brenmoor::core::AtomicFile(f.withPath).read();
+        if (!read) {
+            error = read.error().message();
+        }
+        if (!read || !file.parse(read->bytes, error)) {
             state.SkipWithError(qPrintable(error));
             break;
         }

@@ -69,7 +69,7 @@ bool writeAll(int fd, const QByteArray& bytes) {
 
 // Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
 // then fsyncs the folder so that the rename itself survives a crash.
-bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& error) {
+Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
     const QFileInfo info(target);
     const QString dir = info.absolutePath(); // update() has made it
     mode_t mode = 0644;
@@ -86,14 +86,12 @@ bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& 
     QByteArray tmpl = QFile::encodeName(dir + QLatin1Char('/') + QLatin1Char('.') + info.fileName()) + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
-        error = failure(target, QStringLiteral("cannot create a temporary file"), errno);
-        return false;
+        return fail(failure(target, QStringLiteral("cannot create a temporary file"), errno));
     }
-    auto abandon = [&](const QString& what, int err) {
+    auto abandon = [&](const QString& what, int err) -> Result<> {
         ::close(fd);
         ::unlink(tmpl.constData());
-        error = failure(target, what, err);
-        return false;
+        return fail(failure(target, what, err));
     };
 
     if (const int err = FileFaults::injected(FileOp::Write, target)) {
@@ -114,8 +112,7 @@ bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& 
     if (::close(fd) != 0) {
         const int err = errno;
         ::unlink(tmpl.constData());
-        error = failure(target, QStringLiteral("cannot write"), err);
-        return false;
+        return fail(failure(target, QStringLiteral("cannot write"), err));
     }
     int renameErr = FileFaults::injected(FileOp::Rename, target);
     if (renameErr == 0 && ::rename(tmpl.constData(), targetName.constData()) != 0) {
@@ -123,41 +120,38 @@ bool replaceAtomically(const QString& target, const QByteArray& bytes, QString& 
     }
     if (renameErr != 0) {
         ::unlink(tmpl.constData());
-        error = failure(target, QStringLiteral("cannot replace the file"), renameErr);
-        return false;
+        return fail(failure(target, QStringLiteral("cannot replace the file"), renameErr));
     }
     const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
-    return true;
+    return {};
 }
 
 } // namespace
 
 AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
 
-bool AtomicFile::read(Snapshot& out, QString& error) const {
-    out = {};
+Result<AtomicFile::Snapshot> AtomicFile::read() const {
+    Snapshot out;
     QFile file(m_path);
     if (!file.exists()) {
-        return true;
+        return out;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
-        return false;
+        return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
     }
     out.exists = true;
     out.bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        error = QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString());
-        return false;
+        return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
     }
-    return true;
+    return out;
 }
 
-bool AtomicFile::canWrite(QString& reason) const {
+Result<> AtomicFile::canWrite() const {
     const QString target = replacedFile(m_path);
     const bool exists = QFileInfo::exists(target);
     // Replacing a file needs the right to write its folder; the file's own write bit is
@@ -173,51 +167,43 @@ bool AtomicFile::canWrite(QString& reason) const {
             err = errno;
         }
         if (err != 0) {
-            reason = failure(probe, QStringLiteral("may not be written"), err);
-            return false;
+            return fail(failure(probe, QStringLiteral("may not be written"), err));
         }
     }
-    return true;
+    return {};
 }
 
-AtomicFile::Result AtomicFile::update(const std::function<Edit(const Snapshot&)>& change) const {
-    Result result;
+Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change) const {
     const QString target = replacedFile(m_path);
     const QString dir = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(dir)) {
-        result.error = failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES);
-        return result;
+        return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
     }
     QLockFile lock(target + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs)) {
-        result.error = lock.error() == QLockFile::LockFailedError
-                           ? QStringLiteral("%1: another program kept the file locked for too long")
-                                 .arg(QDir::toNativeSeparators(target))
-                           : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target));
-        return result;
+        return fail(lock.error() == QLockFile::LockFailedError
+                        ? QStringLiteral("%1: another program kept the file locked for too long")
+                              .arg(QDir::toNativeSeparators(target))
+                        : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
     }
 
-    Snapshot current;
-    if (!AtomicFile(target).read(current, result.error)) {
-        return result;
+    const Result<Snapshot> current = AtomicFile(target).read();
+    if (!current) {
+        return current.error();
     }
-    const Edit edit = change(current);
+    const Edit edit = change(current.value());
     switch (edit.kind) {
     case Edit::Kind::Keep:
-        result.ok = true;
-        return result;
+        return false;
     case Edit::Kind::Fail:
-        result.error = edit.error;
-        return result;
+        return fail(edit.error);
     case Edit::Kind::Write:
         break;
     }
-    if (!replaceAtomically(target, edit.bytes, result.error)) {
-        return result;
+    if (Result<> replaced = replaceAtomically(target, edit.bytes); !replaced) {
+        return replaced.error();
     }
-    result.ok = true;
-    result.written = true;
-    return result;
+    return true;
 }
 
 } // namespace brenmoor::core

@@ -4,6 +4,8 @@
 // folder that is fsynced and renamed over the old one. Readers never see half a file,
 // and two writers never lose each other's changes.
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -29,13 +31,6 @@ public:
         static Edit fail(QString why) { return {Kind::Fail, {}, std::move(why)}; }
     };
 
-    struct Result {
-        bool ok = false;
-        bool written = false;
-        QString error; // names the file and the reason
-        explicit operator bool() const { return ok; }
-    };
-
     explicit AtomicFile(QString path);
 
     // The path as given; a symbolic link is followed when the file is replaced, so that
@@ -43,16 +38,16 @@ public:
     const QString& path() const { return m_path; }
 
     // Reads the whole file without taking the lock (the file is never half written).
-    // On failure returns false and sets error.
-    bool read(Snapshot& out, QString& error) const;
+    Result<Snapshot> read() const;
 
     // Whether this process may replace the file: the file itself when it exists, else the
-    // nearest folder on its path that exists. On false, reason says why.
-    bool canWrite(QString& reason) const;
+    // nearest folder on its path that exists.
+    Result<> canWrite() const;
 
     // Locks, re-reads, lets change decide, and writes atomically when it asks to.
-    // Folders on the path are created when a write needs them.
-    Result update(const std::function<Edit(const Snapshot&)>& change) const;
+    // Folders on the path are created when a write needs them. The value tells whether
+    // the file was written.
+    Result<bool> update(const std::function<Edit(const Snapshot&)>& change) const;
 
     // How long update() waits for another process that holds the lock.
     static constexpr int lockTimeoutMs = 10000;

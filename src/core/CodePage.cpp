@@ -81,12 +81,14 @@ QByteArray CodePage::iconvName(int codePage) {
     return codePage == Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
 }
 
-bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QString& error) {
+namespace {
+
+bool encodeTo(const QString& text, int codePage, QByteArray& out, QString& error) {
     if (!validPage(codePage, error)) {
         return false;
     }
     const QByteArray utf8 = text.toUtf8();
-    if (codePage == Utf8) {
+    if (codePage == CodePage::Utf8) {
         // A lone surrogate cannot be written as UTF-8 either.
         for (qsizetype i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i);
@@ -103,7 +105,7 @@ bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QStrin
         return true;
     }
     qsizetype bad = -1;
-    if (runIconv("UTF-8", iconvName(codePage), utf8, out, bad, error)) {
+    if (runIconv("UTF-8", CodePage::iconvName(codePage), utf8, out, bad, error)) {
         return true;
     }
     if (bad < 0) {
@@ -118,13 +120,13 @@ bool CodePage::encode(const QString& text, int codePage, QByteArray& out, QStrin
     return false;
 }
 
-bool CodePage::decode(const QByteArray& bytes, int codePage, QString& out, QString& error) {
+bool decodeTo(const QByteArray& bytes, int codePage, QString& out, QString& error) {
     if (!validPage(codePage, error)) {
         return false;
     }
     QByteArray utf8;
     qsizetype bad = -1;
-    if (codePage == Utf8) {
+    if (codePage == CodePage::Utf8) {
         // Validate by a round trip through iconv, which rejects malformed sequences.
         if (!runIconv("UTF-8", "UTF-8", bytes, utf8, bad, error)) {
             if (bad >= 0) {
@@ -132,7 +134,7 @@ bool CodePage::decode(const QByteArray& bytes, int codePage, QString& out, QStri
             }
             return false;
         }
-    } else if (!runIconv(iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
+    } else if (!runIconv(CodePage::iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
         if (bad >= 0) {
             error = QStringLiteral("The byte 0x%1 at offset %2 is not defined in code page %3.")
                         .arg(QString::number(static_cast<unsigned char>(bytes.at(bad)), 16).toUpper())
@@ -145,12 +147,32 @@ bool CodePage::decode(const QByteArray& bytes, int codePage, QString& out, QStri
     return true;
 }
 
-bool CodePage::convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error) {
-    QString text;
-    if (!decode(bytes, from, text, error)) {
-        return false;
+} // namespace
+
+Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
+    QByteArray out;
+    QString error;
+    if (!encodeTo(text, codePage, out, error)) {
+        return fail(error);
     }
-    return encode(text, to, out, error);
+    return out;
+}
+
+Result<QString> CodePage::decode(const QByteArray& bytes, int codePage) {
+    QString out;
+    QString error;
+    if (!decodeTo(bytes, codePage, out, error)) {
+        return fail(error);
+    }
+    return out;
+}
+
+Result<QByteArray> CodePage::convert(const QByteArray& bytes, int from, int to) {
+    const Result<QString> text = decode(bytes, from);
+    if (!text) {
+        return text.error();
+    }
+    return encode(text.value(), to);
 }
 
 } // namespace brenmoor::core

@@ -2,6 +2,8 @@
 // Windows code pages as numbers (1252, 850, 65001 = UTF-8 ...), converted with iconv.
 // A character that the target page cannot hold is reported, never replaced by "?".
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,13 +21,12 @@ public:
     // The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
     static QByteArray iconvName(int codePage);
 
-    // Text to bytes of the page. On failure returns false and sets error, which names a
-    // character that the page cannot hold.
-    static bool encode(const QString& text, int codePage, QByteArray& out, QString& error);
+    // Text to bytes of the page; a failure names a character that the page cannot hold.
+    static Result<QByteArray> encode(const QString& text, int codePage);
     // Bytes of the page to text; fails on bytes the page does not define.
-    static bool decode(const QByteArray& bytes, int codePage, QString& out, QString& error);
+    static Result<QString> decode(const QByteArray& bytes, int codePage);
     // Bytes of one page to bytes of another (the character-to-OEM conversion).
-    static bool convert(const QByteArray& bytes, int from, int to, QByteArray& out, QString& error);
+    static Result<QByteArray> convert(const QByteArray& bytes, int from, int to);
 };
 
 } // namespace brenmoor::core

@@ -51,14 +51,14 @@ DBIResult Engine::init() {
         return ok();
     }
     core::AtomicFile file(m_path);
-    core::AtomicFile::Snapshot snap;
-    QString error;
-    if (!file.read(snap, error)) {
-        return fail(status::ConfigReadError, {QStringLiteral("Cannot read the configuration file."), error});
+    const core::Result<core::AtomicFile::Snapshot> snap = file.read();
+    if (!snap) {
+        return fail(status::ConfigReadError,
+                    {QStringLiteral("Cannot read the configuration file."), snap.error().message()});
     }
     int line = 0;
     QString reason;
-    if (!m_config.parse(snap.bytes, line, reason)) {
+    if (!m_config.parse(snap->bytes, line, reason)) {
         return fail(status::InvalidConfigFile,
                     {QStringLiteral("Invalid configuration file."),
                      QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)});
@@ -69,11 +69,13 @@ DBIResult Engine::init() {
 }
 
 bool Engine::decode(const QByteArray& bytes, const QString& what, QString& out) {
-    QString error;
-    if (!core::CodePage::decode(bytes, m_oemCodePage, out, error)) {
-        m_errorTexts = {QStringLiteral("The %1 cannot be read in the engine's code page.").arg(what), error};
+    const core::Result<QString> text = core::CodePage::decode(bytes, m_oemCodePage);
+    if (!text) {
+        m_errorTexts = {QStringLiteral("The %1 cannot be read in the engine's code page.").arg(what),
+                        text.error().message()};
         return false;
     }
+    out = text.value();
     return true;
 }
 
@@ -164,10 +166,10 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
     const core::AtomicFile file(m_path);
-    QString denied;
-    if (!file.canWrite(denied)) {
+    if (const core::Result<> writable = file.canWrite(); !writable) {
         return fail(status::ConfigWriteError,
-                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), denied});
+                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)),
+                     writable.error().message()});
     }
 
     // Decided inside the lock, on the file as it stands now. The configuration as loaded
@@ -176,7 +178,7 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     QStringList texts;
     std::optional<EngineConfig> reread;
     QByteArray written;
-    const core::AtomicFile::Result result = file.update([&](const core::AtomicFile::Snapshot& now) {
+    const core::Result<bool> result = file.update([&](const core::AtomicFile::Snapshot& now) {
         const EngineConfig* base = &m_config;
         if (now.bytes != m_config.bytes()) {
             int line = 0;
@@ -203,9 +205,10 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     if (outcome != status::Ok) {
         return fail(outcome, texts);
     }
-    if (!result.ok) {
+    if (!result) {
         return fail(status::ConfigWriteError,
-                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)), result.error});
+                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)),
+                     result.error().message()});
     }
     if (reread) {
         m_config = std::move(*reread);

@@ -2,6 +2,7 @@
 // The statuses that engine calls return: 0 is success, anything else a failure whose
 // texts the engine gives on request.
 
+#include <QString>
 #include <cstdint>
 
 namespace brenmoor::engine {
@@ -19,6 +20,11 @@ inline constexpr DBIResult NameNotUnique = 0x2C06;     // an alias of that name 
 inline constexpr DBIResult InvalidConfigFile = 0x2D01; // the file cannot be parsed
 inline constexpr DBIResult ConfigReadError = 0x2D02;
 inline constexpr DBIResult ConfigWriteError = 0x2D03;
+
+// The text of NameNotUnique: the form recognises a taken name by this whole message.
+inline QString nameNotUniqueText() {
+    return QStringLiteral("Name not unique in this context.");
+}
 } // namespace status
 
 // Configuration modes, as bits: what a call sees and changes.

@@ -93,14 +93,13 @@ QString TSession::ParameterString(const QStringList& list) {
 }
 
 QByteArray TSession::toOem(const QString& text, const QString& what) {
-    QByteArray ansi;
-    QByteArray oem;
-    QString error;
-    if (!CodePage::encode(text, m_ansiCodePage, ansi, error) ||
-        !CodePage::convert(ansi, m_ansiCodePage, m_oemCodePage, oem, error)) {
-        refuse(QStringLiteral("The %1 cannot be passed to the database engine. %2").arg(what, error));
+    const brenmoor::core::Result<QByteArray> ansi = CodePage::encode(text, m_ansiCodePage);
+    const brenmoor::core::Result<QByteArray> oem =
+        ansi ? CodePage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
+    if (!oem) {
+        refuse(QStringLiteral("The %1 cannot be passed to the database engine. %2").arg(what, oem.error().message()));
     }
-    return oem;
+    return oem.value();
 }
 
 void TSession::AddAlias(const QString& name, const QString& driverType, const QStringList& list) {

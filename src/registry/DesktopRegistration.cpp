@@ -408,12 +408,11 @@ QByteArray stateText(const QByteArray& fp, const Plan& plan) {
 
 bool readState(const QString& path, State& state) {
     AtomicFile file(path);
-    AtomicFile::Snapshot snap;
-    QString error;
-    if (!file.read(snap, error) || !snap.exists) {
+    const brenmoor::core::Result<AtomicFile::Snapshot> snap = file.read();
+    if (!snap || !snap->exists) {
         return false;
     }
-    const QList<QByteArray> lines = snap.bytes.split('\n');
+    const QList<QByteArray> lines = snap->bytes.split('\n');
     if (lines.isEmpty() || lines.front() != stateVersion) {
         return false;
     }
@@ -440,18 +439,17 @@ bool readState(const QString& path, State& state) {
 bool writeIfChanged(const QString& path, const QByteArray& bytes, bool& written, QString& error) {
     written = false;
     const AtomicFile file(path);
-    AtomicFile::Snapshot snap;
-    if (file.read(snap, error) && snap.exists && snap.bytes == bytes) {
+    if (const auto snap = file.read(); snap && snap->exists && snap->bytes == bytes) {
         return true;
     }
-    const AtomicFile::Result result = file.update([&bytes](const AtomicFile::Snapshot& current) {
+    const brenmoor::core::Result<bool> result = file.update([&bytes](const AtomicFile::Snapshot& current) {
         return current.exists && current.bytes == bytes ? AtomicFile::Edit::keep() : AtomicFile::Edit::write(bytes);
     });
     if (!result) {
-        error = result.error;
+        error = result.error().message();
         return false;
     }
-    written = result.written;
+    written = result.value();
     return true;
 }
 
@@ -480,11 +478,12 @@ bool editMimeApps(const QString& configHome, const std::vector<Association>& ass
         return list.changed() ? AtomicFile::Edit::write(list.bytes()) : AtomicFile::Edit::keep();
     };
     const AtomicFile file(path);
-    AtomicFile::Snapshot snap;
-    if (!file.read(snap, error)) {
+    const brenmoor::core::Result<AtomicFile::Snapshot> snap = file.read();
+    if (!snap) {
+        error = snap.error().message();
         return false;
     }
-    const AtomicFile::Edit first = edit(snap);
+    const AtomicFile::Edit first = edit(snap.value());
     if (first.kind == AtomicFile::Edit::Kind::Keep) {
         return true; // nothing to change: no lock, no write
     }
@@ -492,9 +491,9 @@ bool editMimeApps(const QString& configHome, const std::vector<Association>& ass
         error = first.error;
         return false;
     }
-    const AtomicFile::Result result = file.update(edit);
+    const brenmoor::core::Result<bool> result = file.update(edit);
     if (!result) {
-        error = result.error;
+        error = result.error().message();
         return false;
     }
     return true;

@@ -52,17 +52,17 @@ bool RegFileStore::refreshLocked() {
     if (m_stampKnown && now == m_stamp) {
         return m_parseError.isEmpty() ? true : fail(m_parseError);
     }
-    AtomicFile::Snapshot snap;
-    QString error;
-    if (!m_file.read(snap, error)) {
+    const brenmoor::core::Result<AtomicFile::Snapshot> snap = m_file.read();
+    if (!snap) {
         m_loaded = false;
         m_stampKnown = false;
         m_data.clear();
-        return fail(error);
+        return fail(snap.error().message());
     }
     m_stamp = now;
     m_stampKnown = true;
-    if (!adopt(snap.bytes, error)) {
+    QString error;
+    if (!adopt(snap->bytes, error)) {
         m_parseError = error;
         return fail(error);
     }
@@ -82,7 +82,7 @@ bool RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
         return true;
     }
     bool applied = false;
-    const AtomicFile::Result result = m_file.update([&](const AtomicFile::Snapshot& snap) {
+    const brenmoor::core::Result<bool> result = m_file.update([&](const AtomicFile::Snapshot& snap) {
         // Under the lock nobody else replaces the file, so this stamp belongs to snap.
         const Stamp now = stampOf(path());
         QString error;
@@ -109,7 +109,7 @@ bool RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
             m_loaded = false;
             m_stampKnown = false;
         }
-        return fail(result.error);
+        return fail(result.error().message());
     }
     return true;
 }
@@ -141,12 +141,12 @@ QStringList RegFileStore::subKeys(HKEY root, const QString& path) {
 }
 
 bool RegFileStore::canWrite() {
-    QString reason;
-    if (m_file.canWrite(reason)) {
+    const brenmoor::core::Result<> writable = m_file.canWrite();
+    if (writable) {
         return true;
     }
     const std::lock_guard guard(m_mutex);
-    return fail(reason);
+    return fail(writable.error().message());
 }
 
 bool RegFileStore::createKey(HKEY root, const QString& path) {

@@ -17,6 +17,7 @@
 using brenmoor::core::AtomicFile;
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
+using brenmoor::core::Result;
 
 namespace {
 
@@ -61,15 +62,14 @@ TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
         FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
-        const AtomicFile::Result result = AtomicFile(file).update(writeNew);
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.written);
-        EXPECT_EQ(result.error, file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
+        const Result<bool> result = AtomicFile(file).update(writeNew);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error().message(), file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
         EXPECT_EQ(readFile(file), QByteArray("old\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
     }
     FileFaults::clear();
-    EXPECT_TRUE(AtomicFile(file).update(writeNew).written);
+    EXPECT_TRUE(AtomicFile(file).update(writeNew).value());
     EXPECT_EQ(readFile(file), QByteArray("new\n"));
 }
 
@@ -82,9 +82,9 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
         }
         return op == FileOp::Access && path == dir.path() ? EROFS : 0;
     });
-    QString reason;
-    EXPECT_FALSE(AtomicFile(deep).canWrite(reason));
-    EXPECT_EQ(reason, dir.path() + QStringLiteral(": may not be written: Read-only file system"));
+    const Result<> writable = AtomicFile(deep).canWrite();
+    ASSERT_FALSE(writable.ok());
+    EXPECT_EQ(writable.error().message(), dir.path() + QStringLiteral(": may not be written: Read-only file system"));
     EXPECT_EQ(asked, QStringList{dir.path()}); // the nearest folder that exists
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
 }
@@ -96,12 +96,12 @@ TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
         EXPECT_EQ(s.bytes, QByteArray("old\n"));
         return AtomicFile::Edit::keep();
     });
-    EXPECT_TRUE(kept.ok);
-    EXPECT_FALSE(kept.written);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_FALSE(kept.value());
     const auto failed = AtomicFile(file).update(
         [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::fail(QStringLiteral("no")); });
-    EXPECT_FALSE(failed.ok);
-    EXPECT_EQ(failed.error, QStringLiteral("no"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), QStringLiteral("no"));
     EXPECT_EQ(readFile(file), QByteArray("old\n"));
 }
 
@@ -112,8 +112,8 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(target, file));
 
-    const AtomicFile::Result result = AtomicFile(file).update(writeNew);
-    ASSERT_TRUE(result.ok) << result.error.toStdString();
+    const Result<bool> result = AtomicFile(file).update(writeNew);
+    ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
     EXPECT_TRUE(QFileInfo(file).isSymLink());
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
     EXPECT_EQ(readFile(target), QByteArray("new\n"));
@@ -122,11 +122,10 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
 
 TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     const QString deep = dir.filePath(QStringLiteral("x/y/store.txt"));
-    AtomicFile::Snapshot snap;
-    QString error;
-    ASSERT_TRUE(AtomicFile(deep).read(snap, error)); // a missing file is no error
-    EXPECT_FALSE(snap.exists);
-    EXPECT_TRUE(AtomicFile(deep).update(writeNew).written);
+    const Result<AtomicFile::Snapshot> snap = AtomicFile(deep).read();
+    ASSERT_TRUE(snap.ok()); // a missing file is no error
+    EXPECT_FALSE(snap->exists);
+    EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
     EXPECT_EQ(readFile(deep), QByteArray("new\n"));
 }
 
