@@ -542,8 +542,9 @@ bool DesktopRegistration::Sync(RegistryStore& store, Mode mode, const QString& e
     const std::vector<FileType> types = registeredTypes(store);
     // A store that cannot be read answers as if empty; taken at its word, that would
     // remove the registration from the desktop.
-    if (types.empty() && !store.lastError().isEmpty()) {
-        error = sentence(store.lastError());
+    if (const brenmoor::core::Result<> readable = types.empty() ? store.readable() : brenmoor::core::Result<>();
+        !readable) {
+        error = sentence(readable.error().message());
         return false;
     }
     const QByteArray fp = fingerprint(types, executablePath, static_cast<bool>(ownIcon), dataHome, configHome);

@@ -222,8 +222,10 @@ TEST_F(DesktopSync, TypeOfAnotherProgramGetsAHiddenEntryOfItsOwn) {
 
 TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    m_store.writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"), QString(),
-                        QString());
+    ASSERT_TRUE(m_store
+                    .writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"),
+                                 QString(), QString())
+                    .ok());
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
