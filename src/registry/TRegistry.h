@@ -43,7 +43,6 @@ public:
 
     // The open key's path from the root, empty when none is open.
     QString CurrentPath() const { return m_currentPath; }
-    bool HasOpenKey() const { return m_open; }
 
     // Why the last OpenKey that gave false, or the last WriteString that threw, failed: the
     // store's reason (the file and the line, or the system's message) or what the call

@@ -71,7 +71,7 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
     EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")));
 
     reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_FALSE(reg.HasOpenKey());
+    EXPECT_EQ(reg.CurrentPath(), QString());     // the open key was closed
     EXPECT_FALSE(reg.OpenKey(u8("Sub"), false)); // relative to the new root now
     EXPECT_TRUE(reg.OpenKey(u8("Sub"), true));
     EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")));
