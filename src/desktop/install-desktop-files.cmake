@@ -21,7 +21,12 @@ execute_process(
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "The desktop files could not be installed.")
 endif()
-# Listed in the manifest, which is how they are removed again.
+# Listed in the manifest, which is how they are removed again; like CMake's own entries,
+# without DESTDIR.
 string(REGEX REPLACE "\n$" "" written "${written}")
 string(REPLACE "\n" ";" written "${written}")
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES ${written})
+string(LENGTH "$ENV{DESTDIR}" staging_length)
+foreach(file IN LISTS written)
+    string(SUBSTRING "${file}" ${staging_length} -1 file)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${file}")
+endforeach()

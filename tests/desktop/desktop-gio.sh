@@ -2,7 +2,7 @@
 # End to end with the desktop's own tools: after a set-up sync, GIO knows our type for a
 # .gdb file, names our desktop entry as its default, and opening a file with a hard name
 # starts the registered program with exactly that path as its first argument.
-#   test_registry_desktop_gio.sh SYNC_HELPER
+#   desktop-gio.sh SYNC_TOOL
 set -euo pipefail
 helper=$1
 
