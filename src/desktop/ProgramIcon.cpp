@@ -15,7 +15,8 @@ namespace brenmoor::desktop {
 // The icon holds 16 and 32 pixel images; other sizes are scaled from the nearest, keeping
 // the pixels sharp when enlarging.
 QByteArray ProgramIcon::png(int size) {
-    initDesktopResources();
+    static const bool registered = (initDesktopResources(), true);
+    Q_UNUSED(registered);
     const QIcon icon(QStringLiteral(":/desktop/mainicon.ico"));
     QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
     if (image.isNull()) {
