@@ -3,19 +3,18 @@
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
+#include "desktop/DesktopRegistration.h"
+#include "desktop/ProgramIcon.h"
 #include "engine/EngineStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
-#include "registry/DesktopRegistration.h"
 #include "registry/RegistryStore.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QImage>
 #include <QScreen>
 #include <QStringDecoder>
 #include <exception>
@@ -28,30 +27,9 @@ static void initResources() {
 
 namespace {
 
-const QString MainIconResource = QStringLiteral(":/icons/mainicon.ico");
 
 // The layout is designed for a text height of 13 pixels.
 constexpr int DesignTextHeight = 13;
-
-// The program's own icon as PNG bytes, for the desktop's icon theme. The icon holds 16 and
-// 32 pixel images; other sizes are scaled from the nearest, keeping the pixels sharp when
-// enlarging.
-QByteArray mainIconPng(int size) {
-    const QIcon icon(MainIconResource);
-    QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
-    if (image.isNull()) {
-        return {};
-    }
-    if (image.size() != QSize(size, size)) {
-        const auto mode = image.width() < size ? Qt::FastTransformation : Qt::SmoothTransformation;
-        image = image.scaled(size, size, Qt::IgnoreAspectRatio, mode);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // A relative path means nothing to the engine, which may run from another folder: it is
 // taken against the current folder. "." steps and doubled separators are dropped; ".." is
@@ -163,12 +141,13 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     }
     // The desktop follows the store; after a failed write the store does not hold what
     // this start meant to register, so the desktop is left alone.
-    QString error;
+    using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (!DesktopRegistration::Sync(*RegistryStore::defaultStore(), mode, brenmoor::core::ExecutablePath::current(),
-                                   mainIconPng, error)) {
-        return brenmoor::core::fail(
-            error.isEmpty() ? QStringLiteral("The desktop could not be told about the file type.") : error);
+    if (const auto synced = DesktopRegistration::Sync(*RegistryStore::defaultStore(), mode,
+                                                      brenmoor::core::ExecutablePath::current(),
+                                                      &brenmoor::desktop::ProgramIcon::png);
+        !synced) {
+        return synced.error();
     }
     return {};
 }
