@@ -4,6 +4,8 @@
 #include "engine/EngineStatus.h"
 
 #include <QStringDecoder>
+#include <cstring>
+#include <string_view>
 
 namespace brenmoor::engine {
 
@@ -23,6 +25,24 @@ bool isBlank(QChar c) {
 
 bool startsWith(QStringView text, char16_t c) {
     return !text.isEmpty() && text.front() == c;
+}
+
+// How many times c occurs: memchr skips to each one, where counting looks at every byte.
+qsizetype countOf(QByteArrayView bytes, char c) {
+    qsizetype n = 0;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))))) {
+        ++n;
+        ++p;
+    }
+    return n;
+}
+
+// A plain loop: the lines are short, and a call per search costs more than the search.
+qsizetype indexOf(QStringView text, char16_t c, qsizetype from = 0) {
+    const auto at = std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())).find(c, from);
+    return at == std::u16string_view::npos ? -1 : static_cast<qsizetype>(at);
 }
 
 // Reads "..." starting at text[pos] == '"'; on success pos is just past the closing quote.
@@ -122,7 +142,7 @@ public:
         const QStringView all(text);
         qsizetype start = 0;
         for (int n = 1; start <= all.size(); ++n) {
-            qsizetype stop = all.indexOf(QLatin1Char('\n'), start);
+            qsizetype stop = indexOf(all, u'\n', start);
             if (stop < 0) {
                 stop = all.size();
             }
@@ -182,7 +202,7 @@ private:
             }
             k = m_quotedKey;
         } else {
-            pos = line.indexOf(QLatin1Char('='));
+            pos = indexOf(line, u'=');
             if (pos < 0) {
                 return true; // a line this engine does not know: kept as it is
             }
@@ -222,7 +242,7 @@ private:
             ++pos;
             name = m_quotedName;
         } else {
-            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            const qsizetype close = indexOf(line, u']');
             if (close < 0) {
                 m_reason = QStringLiteral("a section name is not closed by \"]\"");
                 return false;
@@ -266,6 +286,20 @@ QByteArray EngineConfig::headerLine() {
     return HeaderPrefix + QByteArray::number(FormatVersion);
 }
 
+QString EngineConfig::key(QStringView name) {
+    // Folding an ASCII name is lowering A to Z; done here, as Qt's folding costs several
+    // times more per name, and a large file has thousands.
+    QString k(name.size(), Qt::Uninitialized);
+    QChar* out = k.data();
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            return name.toString().toCaseFolded();
+        }
+        *out++ = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+    }
+    return k;
+}
+
 QString EngineConfig::encodeField(const QString& text, Field field) {
     bool quote = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
     if (field != Field::Value && !text.isEmpty()) {
@@ -296,6 +330,7 @@ core::Result<> EngineConfig::parse(const QByteArray& bytes) {
         return {};
     }
     QSet<QString> names;
+    names.reserve(countOf(bytes, '[')); // about one name per '[': no growing on the way
     const core::Result<> valid = scan(
         bytes,
         [&](QStringView name) {

@@ -50,8 +50,8 @@ public:
     enum class Field { SectionName, Key, Value };
     static QString encodeField(const QString& text, Field field);
 
-    // The form in which names are compared.
-    static QString key(QStringView name) { return name.toString().toCaseFolded(); }
+    // The form in which names are compared: case-folded.
+    static QString key(QStringView name);
 
 private:
     QByteArray m_text;                             // as read (or the header alone), then what was appended
