@@ -106,23 +106,25 @@ bool onlyBlanks(QStringView text, qsizetype from) {
     return true;
 }
 
-// The first line (1-based) that is not valid UTF-8. A line feed never occurs inside a
-// UTF-8 sequence, so the file is invalid exactly where one of its lines is.
-int firstInvalidLine(QByteArrayView bytes) {
-    int n = 1;
-    for (qsizetype start = 0; start <= bytes.size(); ++n) {
+// Calls f(line, lineNo) for each line of bytes (1-based, without the line end) until it
+// returns false; returns that line's number, or 0 when every line passed.
+template <typename F> int firstLineFailing(QByteArrayView bytes, F f) {
+    qsizetype start = 0;
+    for (int n = 1; start <= bytes.size(); ++n) {
         qsizetype stop = bytes.indexOf('\n', start);
         if (stop < 0) {
             stop = bytes.size();
         }
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder(bytes.sliced(start, stop - start));
-        if (decoder.hasError()) {
+        QByteArrayView line = bytes.sliced(start, stop - start);
+        start = stop + 1;
+        if (line.endsWith('\r')) {
+            line.chop(1);
+        }
+        if (!f(line, n)) {
             return n;
         }
-        start = stop + 1;
     }
-    return n;
+    return 0;
 }
 
 // Checks every line of a configuration. For each alias section calls section(name), and
@@ -133,27 +135,25 @@ public:
     Scanner(OnSection& section, OnSetting& setting) : m_section(section), m_setting(setting) {}
 
     core::Result<> scan(const QByteArray& bytes) {
-        // A byte order mark is dropped only at the very start of the file.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString text = decoder(bytes);
-        if (decoder.hasError()) {
-            return failure(firstInvalidLine(bytes), QStringLiteral("the line is not valid UTF-8"));
+        // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
+        if (!bytes.isValidUtf8()) {
+            return failure(firstLineFailing(bytes, [](QByteArrayView line, int) { return line.isValidUtf8(); }),
+                           QStringLiteral("the line is not valid UTF-8"));
         }
-        const QStringView all(text);
-        qsizetype start = 0;
-        for (int n = 1; start <= all.size(); ++n) {
-            qsizetype stop = indexOf(all, u'\n', start);
-            if (stop < 0) {
-                stop = all.size();
-            }
-            QStringView raw = all.sliced(start, stop - start);
-            start = stop + 1;
-            if (raw.endsWith(QLatin1Char('\r'))) {
-                raw.chop(1);
-            }
-            if (!line(raw, n == 1)) {
-                return failure(n, m_reason);
-            }
+        // Each line is decoded into the same buffer: for a large file, fresh memory for all
+        // of its text at once costs more than the decoding. A byte order mark is dropped
+        // only at the very start of the file.
+        QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder later(QStringDecoder::Utf8,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QString buffer;
+        const int failed = firstLineFailing(bytes, [&](QByteArrayView raw, int n) {
+            buffer.resize(raw.size()); // never fewer UTF-8 bytes than UTF-16 units
+            const QChar* end = (n == 1 ? first : later).appendToBuffer(buffer.data(), raw);
+            return line(QStringView(buffer.constData(), end - buffer.constData()), n == 1);
+        });
+        if (failed > 0) {
+            return failure(failed, m_reason);
         }
         return {};
     }
