@@ -5,7 +5,7 @@
 
 #include <QStringDecoder>
 #include <cstring>
-#include <string_view>
+#include <type_traits>
 
 namespace brenmoor::engine {
 
@@ -37,12 +37,6 @@ qsizetype countOf(QByteArrayView bytes, char c) {
         ++p;
     }
     return n;
-}
-
-// A plain loop: the lines are short, and a call per search costs more than the search.
-qsizetype indexOf(QStringView text, char16_t c, qsizetype from = 0) {
-    const auto at = std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())).find(c, from);
-    return at == std::u16string_view::npos ? -1 : static_cast<qsizetype>(at);
 }
 
 // Reads "..." starting at text[pos] == '"'; on success pos is just past the closing quote.
@@ -106,25 +100,26 @@ bool onlyBlanks(QStringView text, qsizetype from) {
     return true;
 }
 
-// Calls f(line, lineNo) for each line of bytes (1-based, without the line end) until it
-// returns false; returns that line's number, or 0 when every line passed.
-template <typename F> int firstLineFailing(QByteArrayView bytes, F f) {
+// Calls f(line) for each line of text (without its line end) until it returns false;
+// false when one did. View is QByteArrayView or QStringView.
+template <typename View, typename F> bool eachLine(View text, F f) {
+    using Char = std::remove_cvref_t<decltype(text.front())>;
     qsizetype start = 0;
-    for (int n = 1; start <= bytes.size(); ++n) {
-        qsizetype stop = bytes.indexOf('\n', start);
+    while (start <= text.size()) {
+        qsizetype stop = text.indexOf(Char('\n'), start);
         if (stop < 0) {
-            stop = bytes.size();
+            stop = text.size();
         }
-        QByteArrayView line = bytes.sliced(start, stop - start);
+        View line = text.sliced(start, stop - start);
         start = stop + 1;
-        if (line.endsWith('\r')) {
+        if (line.endsWith(Char('\r'))) {
             line.chop(1);
         }
-        if (!f(line, n)) {
-            return n;
+        if (!f(line)) {
+            return false;
         }
     }
-    return 0;
+    return true;
 }
 
 // Checks every line of a configuration. For each alias section calls section(name), and
@@ -135,25 +130,43 @@ public:
     Scanner(OnSection& section, OnSetting& setting) : m_section(section), m_setting(setting) {}
 
     core::Result<> scan(const QByteArray& bytes) {
+        int lineNo = 0;
         // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
         if (!bytes.isValidUtf8()) {
-            return failure(firstLineFailing(bytes, [](QByteArrayView line, int) { return line.isValidUtf8(); }),
-                           QStringLiteral("the line is not valid UTF-8"));
+            eachLine(QByteArrayView(bytes), [&](QByteArrayView raw) {
+                ++lineNo;
+                return raw.isValidUtf8();
+            });
+            return failure(lineNo, QStringLiteral("the line is not valid UTF-8"));
         }
-        // Each line is decoded into the same buffer: for a large file, fresh memory for all
-        // of its text at once costs more than the decoding. A byte order mark is dropped
-        // only at the very start of the file.
+        // Decoded a block of whole lines at a time into one buffer: for a large file, fresh
+        // memory for all of its text costs more than the decoding. A byte order mark is
+        // dropped only at the very start of the file.
         QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QStringDecoder later(QStringDecoder::Utf8,
                              QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        constexpr qsizetype BlockSize = 64 * 1024;
         QString buffer;
-        const int failed = firstLineFailing(bytes, [&](QByteArrayView raw, int n) {
-            buffer.resize(raw.size()); // never fewer UTF-8 bytes than UTF-16 units
-            const QChar* end = (n == 1 ? first : later).appendToBuffer(buffer.data(), raw);
-            return line(QStringView(buffer.constData(), end - buffer.constData()), n == 1);
-        });
-        if (failed > 0) {
-            return failure(failed, m_reason);
+        for (qsizetype start = 0; start <= bytes.size();) {
+            // Up to the last line end within the block's size, the next one after it, or the end.
+            qsizetype end = bytes.size();
+            if (end - start > BlockSize) {
+                end = bytes.lastIndexOf('\n', start + BlockSize);
+                if (end < start) {
+                    end = bytes.indexOf('\n', start + BlockSize);
+                }
+                if (end < 0) {
+                    end = bytes.size();
+                }
+            }
+            buffer.resize(end - start); // never fewer UTF-8 bytes than UTF-16 units
+            const QChar* out = (start == 0 ? first : later)
+                                   .appendToBuffer(buffer.data(), QByteArrayView(bytes).sliced(start, end - start));
+            const QStringView text(buffer.constData(), out - buffer.constData());
+            if (!eachLine(text, [&](QStringView raw) { return line(raw, ++lineNo == 1); })) {
+                return failure(lineNo, m_reason);
+            }
+            start = end + 1;
         }
         return {};
     }
@@ -202,7 +215,7 @@ private:
             }
             k = m_quotedKey;
         } else {
-            pos = indexOf(line, u'=');
+            pos = line.indexOf(u'=');
             if (pos < 0) {
                 return true; // a line this engine does not know: kept as it is
             }
@@ -242,7 +255,7 @@ private:
             ++pos;
             name = m_quotedName;
         } else {
-            const qsizetype close = indexOf(line, u']');
+            const qsizetype close = line.indexOf(u']');
             if (close < 0) {
                 m_reason = QStringLiteral("a section name is not closed by \"]\"");
                 return false;

@@ -175,4 +175,37 @@ TEST(EngineConfigTest, NamesInTheFileAreTakenWhateverTheirCase) {
                                   QStringLiteral("\u212Aelvin"), QStringLiteral("SHOPS"), QStringLiteral("Kelvi")}));
 }
 
+TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
+    // Hundreds of kilobytes, with names beyond ASCII and CR LF line ends spread through it.
+    const int count = 6000;
+    QByteArray text = "# Brenmoor engine configuration, format 1\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray end = i % 7 == 0 ? "\r\n" : "\n";
+        const QByteArray name = (i % 5 == 0 ? QByteArray("\xc3\x89") : QByteArray("E")) + QByteArray::number(i);
+        text += "\n[" + name + "]" + end + "TYPE=INTRBASE" + end + "SERVER NAME=/data/db" + QByteArray::number(i) +
+                ".gdb" + end;
+    }
+    EngineConfig config;
+    ASSERT_TRUE(config.parse(text).ok());
+    ASSERT_EQ(config.aliases().size(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const Alias& a = config.aliases()[i];
+        const QString name = (i % 5 == 0 ? QStringLiteral("\u00e9") : QStringLiteral("e")) + QString::number(i);
+        ASSERT_TRUE(config.contains(name));
+        ASSERT_EQ(a.name.toCaseFolded(), name);
+        ASSERT_EQ(a.type, QStringLiteral("INTRBASE"));
+        ASSERT_EQ(a.parameters, (QList<QPair<QString, QString>>{
+                                    {QStringLiteral("SERVER NAME"), QStringLiteral("/data/db%1.gdb").arg(i)}}));
+    }
+    EXPECT_FALSE(config.contains(QStringLiteral("e%1").arg(count)));
+
+    // The same alias again at the end: named with the line it is on.
+    const int lines = static_cast<int>(text.count('\n')) + 1;
+    const brenmoor::core::Result<> twice = EngineConfig().parse(text + "[e1]\n");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error().message(), QStringLiteral("line %1: the alias \"e1\" appears a second time").arg(lines));
+    EXPECT_EQ(twice.error().code(), status::InvalidConfigFile);
+}
+
 } // namespace
