@@ -77,7 +77,7 @@ QString messageOf(const std::function<void()>& call) {
     return QStringLiteral("<no EDBEngineError>");
 }
 
-class SessionTest : public ::testing::Test {
+class TSessionTest : public ::testing::Test {
 protected:
     void TearDown() override { FileFaults::clear(); }
     QString config() const { return m_dir.filePath(QStringLiteral("engine.cfg")); }
@@ -109,7 +109,7 @@ QString longPath(int chars, QChar c) {
     return QStringLiteral("/") + QString(chars - 1, c);
 }
 
-TEST_F(SessionTest, WhatTheEngineReceives) {
+TEST_F(TSessionTest, WhatTheEngineReceives) {
     const QString cafe = QStringLiteral("/data/caf\u00e9.gdb");
     const QList<ParamCase> cases = {
         {.label = "window defaults",
@@ -209,7 +209,7 @@ TEST_F(SessionTest, WhatTheEngineReceives) {
     }
 }
 
-TEST_F(SessionTest, ConfigurationModeIsRestoredWhateverHappens) {
+TEST_F(TSessionTest, ConfigurationModeIsRestoredWhateverHappens) {
     const std::unique_ptr<TSession> session = recordedSession();
     session->AddAlias(QStringLiteral("SHOP"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/a.gdb")));
     EXPECT_EQ(session->ConfigMode(), 7);
@@ -238,7 +238,7 @@ TEST_F(SessionTest, ConfigurationModeIsRestoredWhateverHappens) {
     EXPECT_EQ(m_engine->engine().config().aliases().size(), 2);
 }
 
-TEST_F(SessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
+TEST_F(TSessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     const QByteArray damaged = "# Brenmoor engine configuration, format 1\n[SHOP]\nTYPE=\"INTRBASE\n";
     ScratchHome::writeFile(config(), damaged);
     TSession session(config(), 65001, 65001);
@@ -253,7 +253,7 @@ TEST_F(SessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     EXPECT_EQ(ScratchHome::readFile(config()), damaged);
 }
 
-TEST_F(SessionTest, FileDamagedAfterStartIsNeverOverwritten) {
+TEST_F(TSessionTest, FileDamagedAfterStartIsNeverOverwritten) {
     TSession session(config(), 65001, 65001);
     session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/n.gdb")));
     const QByteArray foreign = "not an engine configuration\n";
@@ -264,7 +264,7 @@ TEST_F(SessionTest, FileDamagedAfterStartIsNeverOverwritten) {
     EXPECT_EQ(session.ConfigMode(), 7);
 }
 
-TEST_F(SessionTest, NameTakenByAnotherSessionSinceTheAdd) {
+TEST_F(TSessionTest, NameTakenByAnotherSessionSinceTheAdd) {
     TSession first(config(), 65001, 65001);
     TSession second(config(), 65001, 65001);
     first.AddAlias(QStringLiteral("\u00c9COLE"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/1.gdb")));
@@ -275,7 +275,7 @@ TEST_F(SessionTest, NameTakenByAnotherSessionSinceTheAdd) {
     EXPECT_EQ(ScratchHome::readFile(config()), saved);
 }
 
-TEST_F(SessionTest, RefusedWriteLosesNothing) {
+TEST_F(TSessionTest, RefusedWriteLosesNothing) {
     {
         TSession seed(config(), 65001, 65001);
         seed.AddAlias(QStringLiteral("OLD"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/old.gdb")));
@@ -336,7 +336,7 @@ QList<QPair<int, QString>> raceTools(const QString& config, const QString& dir, 
     return results;
 }
 
-TEST_F(SessionTest, ProcessesSavingAtOnce) {
+TEST_F(TSessionTest, ProcessesSavingAtOnce) {
     const auto different = raceTools(config(), m_dir.path(), QStringLiteral("different"),
                                      {QStringLiteral("ALPHA"), QStringLiteral("BETA")});
     for (const auto& [code, out] : different) {
@@ -363,18 +363,16 @@ TEST_F(SessionTest, ProcessesSavingAtOnce) {
     EXPECT_EQ(after.config().aliases().size(), 3);
 }
 
-TEST(DefaultSessionTest, IsNamedDefaultAndReplaceable) {
+TEST_F(TSessionTest, DefaultIsNamedDefaultAndReplaceable) {
     EXPECT_EQ(Session().SessionName(), QStringLiteral("Default"));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("e.cfg"));
-    auto replacement = std::make_unique<TSession>(path);
+    auto replacement = std::make_unique<TSession>(config());
     const TSession* const expected = replacement.get();
     auto previous = TSession::SetDefault(std::move(replacement));
     EXPECT_EQ(&Session(), expected);
     // The default session now works on the file it was given.
     Session().AddAlias(QStringLiteral("SHOP"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/a.gdb")));
     Session().SaveConfigFile();
-    EXPECT_TRUE(ScratchHome::readFile(path).contains("\n[SHOP]\n"));
+    EXPECT_TRUE(ScratchHome::readFile(config()).contains("\n[SHOP]\n"));
     TSession::SetDefault(std::move(previous));
 }
 
