@@ -154,7 +154,7 @@ DBIResult Engine::addAlias(const void* hCfg, const QByteArray& name, const QByte
         return fail(alias.error());
     }
     if (taken(alias->name)) {
-        return fail(core::fail(status::nameNotUniqueText(), status::NameNotUnique));
+        return fail(status::NameNotUnique, {status::nameNotUniqueText()});
     }
     if (persist && (m_mode & cfgmode::Persistent)) {
         m_unsaved.append(alias.value());

@@ -34,6 +34,7 @@ public:
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
+    // The program works in one session, the default one.
     QString SessionName() const { return QStringLiteral("Default"); }
 
     // Started by the first engine operation; Open() starts it explicitly.
