@@ -55,16 +55,21 @@ bool runIconv(const QByteArray& from, const QByteArray& to, const QByteArray& in
     return ok;
 }
 
+// The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
+QByteArray iconvName(int codePage) {
+    return codePage == CodePage::Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
+}
+
 QString pageName(int codePage) {
     return codePage == CodePage::Utf8 ? QStringLiteral("65001 (UTF-8)") : QString::number(codePage);
 }
 
-bool validPage(int codePage, QString& error) {
-    if (codePage <= 0) {
-        error = QStringLiteral("The code page setting is not a number.");
-        return false;
-    }
-    return true;
+bool validPage(int codePage) {
+    return codePage > 0;
+}
+
+Error invalidPage() {
+    return fail(QStringLiteral("The code page setting is not a number."));
 }
 
 } // namespace
@@ -77,15 +82,9 @@ int CodePage::oem() {
     return fromEnv("BRENMOOR_OEM_CP");
 }
 
-QByteArray CodePage::iconvName(int codePage) {
-    return codePage == Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
-}
-
-namespace {
-
-bool encodeTo(const QString& text, int codePage, QByteArray& out, QString& error) {
-    if (!validPage(codePage, error)) {
-        return false;
+Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
+    if (!validPage(codePage)) {
+        return invalidPage();
     }
     const QByteArray utf8 = text.toUtf8();
     if (codePage == CodePage::Utf8) {
@@ -95,76 +94,51 @@ bool encodeTo(const QString& text, int codePage, QByteArray& out, QString& error
             if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
                 ++i;
             } else if (c.isSurrogate()) {
-                error = QStringLiteral("The text holds an unpaired surrogate U+%1.")
-                            .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                            .toUpper();
-                return false;
+                return fail(QStringLiteral("The text holds an unpaired surrogate U+%1.")
+                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                .toUpper());
             }
         }
-        out = utf8;
-        return true;
+        return utf8;
     }
+    QByteArray out;
     qsizetype bad = -1;
-    if (runIconv("UTF-8", CodePage::iconvName(codePage), utf8, out, bad, error)) {
-        return true;
+    QString error;
+    if (runIconv("UTF-8", iconvName(codePage), utf8, out, bad, error)) {
+        return out;
     }
     if (bad < 0) {
-        return false;
+        return fail(error);
     }
     // Name the character where iconv stopped.
     const QString rest = QString::fromUtf8(utf8.mid(bad));
     const QString ch = rest.isEmpty() ? QString() : rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
     const char32_t code = ch.isEmpty() ? 0 : ch.toUcs4().value(0);
-    error = QStringLiteral("The character \"%1\" (U+%2) cannot be represented in code page %3.")
-                .arg(ch, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), pageName(codePage));
-    return false;
-}
-
-bool decodeTo(const QByteArray& bytes, int codePage, QString& out, QString& error) {
-    if (!validPage(codePage, error)) {
-        return false;
-    }
-    QByteArray utf8;
-    qsizetype bad = -1;
-    if (codePage == CodePage::Utf8) {
-        // Validate by a round trip through iconv, which rejects malformed sequences.
-        if (!runIconv("UTF-8", "UTF-8", bytes, utf8, bad, error)) {
-            if (bad >= 0) {
-                error = QStringLiteral("The bytes at offset %1 are not valid UTF-8.").arg(bad);
-            }
-            return false;
-        }
-    } else if (!runIconv(CodePage::iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
-        if (bad >= 0) {
-            error = QStringLiteral("The byte 0x%1 at offset %2 is not defined in code page %3.")
-                        .arg(QString::number(static_cast<unsigned char>(bytes.at(bad)), 16).toUpper())
-                        .arg(bad)
-                        .arg(pageName(codePage));
-        }
-        return false;
-    }
-    out = QString::fromUtf8(utf8);
-    return true;
-}
-
-} // namespace
-
-Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
-    QByteArray out;
-    QString error;
-    if (!encodeTo(text, codePage, out, error)) {
-        return fail(error);
-    }
-    return out;
+    return fail(
+        QStringLiteral("The character \"%1\" (U+%2) cannot be represented in code page %3.")
+            .arg(ch, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), pageName(codePage)));
 }
 
 Result<QString> CodePage::decode(const QByteArray& bytes, int codePage) {
-    QString out;
-    QString error;
-    if (!decodeTo(bytes, codePage, out, error)) {
-        return fail(error);
+    if (!validPage(codePage)) {
+        return invalidPage();
     }
-    return out;
+    QByteArray utf8;
+    qsizetype bad = -1;
+    QString error;
+    if (codePage == CodePage::Utf8) {
+        // Validate by a round trip through iconv, which rejects malformed sequences.
+        if (!runIconv("UTF-8", "UTF-8", bytes, utf8, bad, error)) {
+            return fail(bad >= 0 ? QStringLiteral("The bytes at offset %1 are not valid UTF-8.").arg(bad) : error);
+        }
+    } else if (!runIconv(iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
+        return fail(bad >= 0 ? QStringLiteral("The byte 0x%1 at offset %2 is not defined in code page %3.")
+                                   .arg(QString::number(static_cast<unsigned char>(bytes.at(bad)), 16).toUpper())
+                                   .arg(bad)
+                                   .arg(pageName(codePage))
+                             : error);
+    }
+    return QString::fromUtf8(utf8);
 }
 
 Result<QByteArray> CodePage::convert(const QByteArray& bytes, int from, int to) {

@@ -18,9 +18,6 @@ public:
     static int ansi();
     static int oem();
 
-    // The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
-    static QByteArray iconvName(int codePage);
-
     // Text to bytes of the page; a failure names a character that the page cannot hold.
     static Result<QByteArray> encode(const QString& text, int codePage);
     // Bytes of the page to text; fails on bytes the page does not define.

@@ -12,8 +12,6 @@ namespace brenmoor::engine {
 
 namespace {
 
-const QString NameNotUniqueText = QStringLiteral("Name not unique in this context.");
-
 bool hasControl(const QString& text) {
     for (const QChar c : text) {
         if (c.category() == QChar::Other_Control) {
@@ -25,6 +23,40 @@ bool hasControl(const QString& text) {
 
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+core::Error invalidParameter(const QString& text) {
+    return core::fail(text, status::InvalidParameter);
+}
+
+// The alias with its parameters read from paramText, once name, driver type and
+// parameters are all acceptable.
+core::Result<Alias> checked(Alias alias, const QString& paramText) {
+    if (alias.name.isEmpty()) {
+        return invalidParameter(QStringLiteral("The alias name is empty."));
+    }
+    if (hasControl(alias.name)) {
+        return invalidParameter(QStringLiteral("The alias name contains a control character."));
+    }
+    if (alias.type.isEmpty() || hasControl(alias.type)) {
+        return invalidParameter(QStringLiteral("The driver type is empty or contains a control character."));
+    }
+    core::Result<ParameterString::Parameters> params = ParameterString::parse(paramText);
+    if (!params) {
+        return params.error();
+    }
+    QStringList seen;
+    for (const auto& [k, v] : params.value()) {
+        if (k.compare(QLatin1String("TYPE"), Qt::CaseInsensitive) == 0) {
+            return invalidParameter(QStringLiteral("TYPE is set by the driver type, not a parameter."));
+        }
+        if (seen.contains(k, Qt::CaseInsensitive)) {
+            return invalidParameter(QStringLiteral("The parameter %1 is given twice.").arg(k));
+        }
+        seen.append(k);
+    }
+    alias.parameters = std::move(params).value();
+    return alias;
 }
 
 } // namespace
@@ -41,9 +73,28 @@ DBIResult Engine::fail(DBIResult status, QStringList texts) {
     return status;
 }
 
+DBIResult Engine::fail(const core::Error& error) {
+    return fail(error.code(), {error.message()});
+}
+
 DBIResult Engine::ok() {
     m_errorTexts.clear();
     return status::Ok;
+}
+
+core::Result<> Engine::ready(const void* hCfg) const {
+    if (!m_started) {
+        return core::fail(QStringLiteral("The engine has not been started."), status::NotInitialized);
+    }
+    if (hCfg) {
+        return core::fail(QStringLiteral("Invalid configuration handle."), status::InvalidHandle);
+    }
+    return {};
+}
+
+QStringList Engine::invalidFileTexts(const core::Error& parseError) const {
+    return {QStringLiteral("Invalid configuration file."),
+            QStringLiteral("%1, %2.").arg(nativePath(m_path), parseError.message())};
 }
 
 DBIResult Engine::init() {
@@ -56,27 +107,12 @@ DBIResult Engine::init() {
         return fail(status::ConfigReadError,
                     {QStringLiteral("Cannot read the configuration file."), snap.error().message()});
     }
-    int line = 0;
-    QString reason;
-    if (!m_config.parse(snap->bytes, line, reason)) {
-        return fail(status::InvalidConfigFile,
-                    {QStringLiteral("Invalid configuration file."),
-                     QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)});
+    if (const core::Result<> parsed = m_config.parse(snap->bytes); !parsed) {
+        return fail(parsed.error().code(), invalidFileTexts(parsed.error()));
     }
     m_started = true;
     m_mode = cfgmode::All;
     return ok();
-}
-
-bool Engine::decode(const QByteArray& bytes, const QString& what, QString& out) {
-    const core::Result<QString> text = core::CodePage::decode(bytes, m_oemCodePage);
-    if (!text) {
-        m_errorTexts = {QStringLiteral("The %1 cannot be read in the engine's code page.").arg(what),
-                        text.error().message()};
-        return false;
-    }
-    out = text.value();
-    return true;
 }
 
 bool Engine::taken(const QString& name) const {
@@ -96,61 +132,41 @@ bool Engine::taken(const QString& name) const {
 
 DBIResult Engine::addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType,
                            const QByteArray& params, bool persist) {
-    m_lastAdd = AddCall{name, driverType, params, persist, m_mode};
-    if (!m_started) {
-        return fail(status::NotInitialized, {QStringLiteral("The engine has not been started.")});
+    if (const core::Result<> r = ready(hCfg); !r) {
+        return fail(r.error());
     }
-    if (hCfg) {
-        return fail(status::InvalidHandle, {QStringLiteral("Invalid configuration handle.")});
-    }
-    Alias alias;
-    QString paramText;
-    if (!decode(name, QStringLiteral("alias name"), alias.name) ||
-        !decode(driverType, QStringLiteral("driver type"), alias.type) ||
-        !decode(params, QStringLiteral("parameter string"), paramText)) {
-        return status::InvalidParameter;
-    }
-    if (alias.name.isEmpty()) {
-        return fail(status::InvalidParameter, {QStringLiteral("The alias name is empty.")});
-    }
-    if (hasControl(alias.name)) {
-        return fail(status::InvalidParameter, {QStringLiteral("The alias name contains a control character.")});
-    }
-    if (alias.type.isEmpty() || hasControl(alias.type)) {
-        return fail(status::InvalidParameter,
-                    {QStringLiteral("The driver type is empty or contains a control character.")});
-    }
-    QString error;
-    if (!ParameterString::parse(paramText, alias.parameters, error)) {
-        return fail(status::InvalidParameter, {error});
-    }
-    QStringList seen;
-    for (const auto& [k, v] : alias.parameters) {
-        if (k.compare(QLatin1String("TYPE"), Qt::CaseInsensitive) == 0) {
-            return fail(status::InvalidParameter, {QStringLiteral("TYPE is set by the driver type, not a parameter.")});
+    // Name, driver type and parameter string, decoded.
+    const std::pair<const QByteArray*, QString> fields[] = {{&name, QStringLiteral("alias name")},
+                                                            {&driverType, QStringLiteral("driver type")},
+                                                            {&params, QStringLiteral("parameter string")}};
+    QStringList decoded;
+    for (const auto& [bytes, what] : fields) {
+        const core::Result<QString> text = core::CodePage::decode(*bytes, m_oemCodePage);
+        if (!text) {
+            return fail(
+                status::InvalidParameter,
+                {QStringLiteral("The %1 cannot be read in the engine's code page.").arg(what), text.error().message()});
         }
-        if (seen.contains(k, Qt::CaseInsensitive)) {
-            return fail(status::InvalidParameter, {QStringLiteral("The parameter %1 is given twice.").arg(k)});
-        }
-        seen.append(k);
+        decoded.append(text.value());
     }
-    if (taken(alias.name)) {
-        return fail(status::NameNotUnique, {NameNotUniqueText});
+    const core::Result<Alias> alias = checked(Alias{decoded[0], decoded[1], {}}, decoded[2]);
+    if (!alias) {
+        return fail(alias.error());
+    }
+    if (taken(alias->name)) {
+        return fail(status::NameNotUnique, {status::nameNotUniqueText()});
     }
     if (persist && (m_mode & cfgmode::Persistent)) {
-        m_unsaved.append(alias);
+        m_unsaved.append(alias.value());
     } else {
-        m_sessionAliases.append(alias);
+        m_sessionAliases.append(alias.value());
     }
     return ok();
 }
 
 DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persist) {
-    if (!m_started) {
-        return fail(status::NotInitialized, {QStringLiteral("The engine has not been started.")});
-    }
-    if (hCfg) {
-        return fail(status::InvalidHandle, {QStringLiteral("Invalid configuration handle.")});
+    if (const core::Result<> r = ready(hCfg); !r) {
+        return fail(r.error());
     }
     if (fileName) {
         return fail(status::NotSupported, {QStringLiteral("The engine saves only to its own configuration file.")});
@@ -166,49 +182,43 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
     const core::AtomicFile file(m_path);
+    const QString cannotWrite = QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path));
     if (const core::Result<> writable = file.canWrite(); !writable) {
-        return fail(status::ConfigWriteError,
-                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)),
-                     writable.error().message()});
+        return fail(status::ConfigWriteError, {cannotWrite, writable.error().message()});
     }
 
     // Decided inside the lock, on the file as it stands now. The configuration as loaded
     // serves when the file is unchanged, and is only replaced once the write succeeded.
-    DBIResult outcome = status::Ok;
+    DBIResult refusal = status::Ok;
     QStringList texts;
     std::optional<EngineConfig> reread;
     QByteArray written;
     const core::Result<bool> result = file.update([&](const core::AtomicFile::Snapshot& now) {
         const EngineConfig* base = &m_config;
         if (now.bytes != m_config.bytes()) {
-            int line = 0;
-            QString reason;
             reread.emplace();
-            if (!reread->parse(now.bytes, line, reason)) {
-                outcome = status::InvalidConfigFile;
-                texts = {QStringLiteral("Invalid configuration file."),
-                         QStringLiteral("%1, line %2: %3.").arg(nativePath(m_path)).arg(line).arg(reason)};
+            if (const core::Result<> parsed = reread->parse(now.bytes); !parsed) {
+                refusal = parsed.error().code();
+                texts = invalidFileTexts(parsed.error());
                 return core::AtomicFile::Edit::fail(texts.last());
             }
             base = &*reread;
         }
         for (const Alias& a : std::as_const(m_unsaved)) {
             if (base->contains(a.name)) {
-                outcome = status::NameNotUnique;
-                texts = {NameNotUniqueText};
-                return core::AtomicFile::Edit::fail(NameNotUniqueText);
+                refusal = status::NameNotUnique;
+                texts = {status::nameNotUniqueText()};
+                return core::AtomicFile::Edit::fail(texts.last());
             }
         }
         written = base->bytesWith(m_unsaved);
         return core::AtomicFile::Edit::write(written);
     });
-    if (outcome != status::Ok) {
-        return fail(outcome, texts);
+    if (refusal != status::Ok) {
+        return fail(refusal, texts);
     }
     if (!result) {
-        return fail(status::ConfigWriteError,
-                    {QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path)),
-                     result.error().message()});
+        return fail(status::ConfigWriteError, {cannotWrite, result.error().message()});
     }
     if (reread) {
         m_config = std::move(*reread);
@@ -219,16 +229,16 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
 }
 
 DBIResult Engine::getConfigMode(std::uint16_t& mode) {
-    if (!m_started) {
-        return fail(status::NotInitialized, {QStringLiteral("The engine has not been started.")});
+    if (const core::Result<> r = ready(); !r) {
+        return fail(r.error());
     }
     mode = m_mode;
     return ok();
 }
 
 DBIResult Engine::setConfigMode(std::uint16_t mode) {
-    if (!m_started) {
-        return fail(status::NotInitialized, {QStringLiteral("The engine has not been started.")});
+    if (const core::Result<> r = ready(); !r) {
+        return fail(r.error());
     }
     if (mode == 0 || (mode & ~cfgmode::All) != 0) {
         return fail(status::InvalidMode, {QStringLiteral("Invalid configuration mode %1.").arg(mode)});

@@ -1,43 +1,30 @@
 #pragma once
 // The database engine: aliases kept in a configuration file that it loads when started
-// and saves on request. Its calls take the encoded bytes a session passes (decoded with
-// the engine's OEM code page) and return a status; for a failed status errorTexts() says
-// why. A save merges this engine's new aliases into the file as it stands at that moment.
+// and saves on request. A save merges this engine's new aliases into the file as it
+// stands at that moment.
 
+#include "core/Result.h"
+#include "engine/EngineCalls.h"
 #include "engine/EngineConfig.h"
-#include "engine/EngineStatus.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace brenmoor::engine {
 
-class Engine {
+class Engine : public EngineCalls {
 public:
     Engine(QString configPath, int oemCodePage);
 
     // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
     static QString defaultConfigPath();
 
-    // Loads the configuration. A missing file is an empty configuration; one that cannot
-    // be parsed fails, naming the file and the line.
-    DBIResult init();
-    bool started() const { return m_started; }
-
-    // hCfg must be null (the engine's own configuration). name, driverType and params are
-    // in the OEM code page; params is NAME:"value";NAME:"value". persist makes the alias
-    // part of what saveConfig writes, when the configuration mode includes the file.
+    DBIResult init() override;
     DBIResult addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType, const QByteArray& params,
-                       bool persist);
-    // hCfg and fileName must be null: the engine writes its own file.
-    DBIResult saveConfig(const void* hCfg, const char* fileName, bool persist);
-
-    DBIResult getConfigMode(std::uint16_t& mode);
-    DBIResult setConfigMode(std::uint16_t mode);
-
-    // The texts for the last failed call, most specific last; empty after a success.
-    QStringList errorTexts() const { return m_errorTexts; }
+                       bool persist) override;
+    DBIResult saveConfig(const void* hCfg, const char* fileName, bool persist) override;
+    DBIResult getConfigMode(std::uint16_t& mode) override;
+    DBIResult setConfigMode(std::uint16_t mode) override;
+    QStringList errorTexts() const override { return m_errorTexts; }
 
     const QString& configPath() const { return m_path; }
     int oemCodePage() const { return m_oemCodePage; }
@@ -46,20 +33,15 @@ public:
     const QList<Alias>& unsaved() const { return m_unsaved; }
     const QList<Alias>& sessionAliases() const { return m_sessionAliases; }
 
-    // What the last addAlias call received, exactly as passed, for diagnostics.
-    struct AddCall {
-        QByteArray name;
-        QByteArray driverType;
-        QByteArray params;
-        bool persist = false;
-        std::uint16_t mode = 0; // the configuration mode during the call
-    };
-    const AddCall& lastAddCall() const { return m_lastAdd; }
-
 private:
     DBIResult fail(DBIResult status, QStringList texts);
+    // The error's message as the one text, its code as the status.
+    DBIResult fail(const core::Error& error);
     DBIResult ok();
-    bool decode(const QByteArray& bytes, const QString& what, QString& out);
+    // Fails unless the engine has been started and hCfg is its own configuration (null).
+    core::Result<> ready(const void* hCfg = nullptr) const;
+    // The texts for a file that cannot be parsed, from the parser's error.
+    QStringList invalidFileTexts(const core::Error& parseError) const;
     bool taken(const QString& name) const;
 
     QString m_path;
@@ -70,7 +52,6 @@ private:
     QList<Alias> m_unsaved;        // persistent, added since the last save
     QList<Alias> m_sessionAliases; // not persistent: gone when the engine is
     QStringList m_errorTexts;
-    AddCall m_lastAdd;
 };
 
 } // namespace brenmoor::engine

@@ -1,10 +1,11 @@
 #include "engine/EngineConfig.h"
 
 #include "core/BackslashEscape.h"
+#include "engine/EngineStatus.h"
 
 #include <QStringDecoder>
-#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace brenmoor::engine {
 
@@ -22,22 +23,11 @@ bool isBlank(QChar c) {
     return c.isSpace();
 }
 
-bool isAscii(QByteArrayView bytes) {
-    // Eight bytes at a time: a large file is checked in well under a millisecond.
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    std::uint64_t any = 0;
-    for (; end - p >= 8; p += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, p, 8);
-        any |= word;
-    }
-    for (; p < end; ++p) {
-        any |= static_cast<unsigned char>(*p);
-    }
-    return (any & 0x8080808080808080ull) == 0;
+bool startsWith(QStringView text, char16_t c) {
+    return !text.isEmpty() && text.front() == c;
 }
 
+// How many times c occurs: memchr skips to each one, where counting looks at every byte.
 qsizetype countOf(QByteArrayView bytes, char c) {
     qsizetype n = 0;
     const char* p = bytes.data();
@@ -49,26 +39,8 @@ qsizetype countOf(QByteArrayView bytes, char c) {
     return n;
 }
 
-bool startsWith(QStringView text, char16_t c) {
-    return !text.isEmpty() && text.front() == c;
-}
-
-bool startsWith(QLatin1StringView text, char16_t c) {
-    return !text.isEmpty() && text.front() == QLatin1Char(static_cast<char>(c));
-}
-
-qsizetype indexOf(QStringView text, char16_t c) {
-    return text.indexOf(QChar(c));
-}
-
-qsizetype indexOf(QLatin1StringView text, char16_t c) {
-    const void* at = text.isEmpty() ? nullptr : std::memchr(text.data(), c, static_cast<std::size_t>(text.size()));
-    return at ? static_cast<const char*>(at) - text.data() : -1;
-}
-
 // Reads "..." starting at text[pos] == '"'; on success pos is just past the closing quote.
-// View is QStringView or, for a line that is plain ASCII, QLatin1StringView.
-template <typename View> bool readQuoted(View text, qsizetype& pos, QString& out, QString& reason) {
+bool readQuoted(QStringView text, qsizetype& pos, QString& out, QString& reason) {
     out.clear();
     ++pos;
     while (pos < text.size()) {
@@ -100,8 +72,9 @@ template <typename View> bool readQuoted(View text, qsizetype& pos, QString& out
             break;
         case 'u': {
             bool ok = false;
-            const ushort code = text.mid(pos, 4).toString().toUShort(&ok, 16);
-            if (!ok || text.mid(pos, 4).size() != 4) {
+            const QStringView digits = text.mid(pos, 4);
+            const ushort code = digits.toUShort(&ok, 16);
+            if (!ok || digits.size() != 4) {
                 reason = QStringLiteral("a \\u escape needs four hexadecimal digits");
                 return false;
             }
@@ -118,7 +91,7 @@ template <typename View> bool readQuoted(View text, qsizetype& pos, QString& out
     return false;
 }
 
-template <typename View> bool onlyBlanks(View text, qsizetype from) {
+bool onlyBlanks(QStringView text, qsizetype from) {
     for (qsizetype i = from; i < text.size(); ++i) {
         if (!isBlank(text.at(i))) {
             return false;
@@ -127,91 +100,102 @@ template <typename View> bool onlyBlanks(View text, qsizetype from) {
     return true;
 }
 
-// The first line (1-based) that is not valid UTF-8, or 0. A line feed never occurs inside
-// a UTF-8 sequence, so the file is valid exactly when every line is.
-int firstInvalidLine(const QByteArray& bytes) {
-    if (isAscii(bytes)) {
-        return 0;
-    }
+// Calls f(line) for each line of text (without its line end) until it returns false;
+// false when one did. View is QByteArrayView or QStringView.
+template <typename View, typename F> bool eachLine(View text, F f) {
+    using Char = std::remove_cvref_t<decltype(text.front())>;
     qsizetype start = 0;
-    for (int n = 1; start <= bytes.size(); ++n) {
-        qsizetype stop = bytes.indexOf('\n', start);
+    while (start <= text.size()) {
+        qsizetype stop = text.indexOf(Char('\n'), start);
         if (stop < 0) {
-            stop = bytes.size();
+            stop = text.size();
         }
-        const QByteArrayView line(bytes.constData() + start, stop - start);
+        View line = text.sliced(start, stop - start);
         start = stop + 1;
-        if (!isAscii(line)) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString decoded = decoder(line);
-            if (decoder.hasError()) {
-                return n;
-            }
+        if (line.endsWith(Char('\r'))) {
+            line.chop(1);
+        }
+        if (!f(line)) {
+            return false;
         }
     }
-    return 0;
+    return true;
 }
 
-// Checks every line of a configuration that is valid UTF-8. For each alias section calls
-// section(name), and for each setting within a section setting(key, value); section
-// returns false when the name is taken. Lines of plain ASCII are read in place: there a
-// name that is not quoted arrives as a QLatin1StringView into `bytes`, anything else as a
-// QStringView that is only valid during the call.
+// Checks every line of a configuration. For each alias section calls section(name), and
+// for each setting within a section setting(key, value); section returns false when the
+// name is taken. The views are only valid during the call.
 template <typename OnSection, typename OnSetting> class Scanner {
 public:
-    Scanner(OnSection& section, OnSetting& setting, QString& reason)
-        : m_section(section), m_setting(setting), m_reason(reason) {}
+    Scanner(OnSection& section, OnSetting& setting) : m_section(section), m_setting(setting) {}
 
-    bool scan(const QByteArray& bytes, int& lineNo) {
-        const bool ascii = isAscii(bytes);
-        QString decoded;
-        qsizetype start = 0;
-        for (qsizetype n = 0; start <= bytes.size(); ++n) {
-            lineNo = static_cast<int>(n + 1);
-            qsizetype stop = bytes.indexOf('\n', start);
-            if (stop < 0) {
-                stop = bytes.size();
+    core::Result<> scan(const QByteArray& bytes) {
+        int lineNo = 0;
+        // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
+        if (!bytes.isValidUtf8()) {
+            eachLine(QByteArrayView(bytes), [&](QByteArrayView raw) {
+                ++lineNo;
+                return raw.isValidUtf8();
+            });
+            return failure(lineNo, QStringLiteral("the line is not valid UTF-8"));
+        }
+        // Decoded a block of whole lines at a time into one buffer: for a large file, fresh
+        // memory for all of its text costs more than the decoding. A byte order mark is
+        // dropped only at the very start of the file.
+        QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QStringDecoder later(QStringDecoder::Utf8,
+                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        constexpr qsizetype BlockSize = 64 * 1024;
+        QString buffer;
+        for (qsizetype start = 0; start <= bytes.size();) {
+            // Up to the last line end within the block's size, the next one after it, or the end.
+            qsizetype end = bytes.size();
+            if (end - start > BlockSize) {
+                end = bytes.lastIndexOf('\n', start + BlockSize);
+                if (end < start) {
+                    end = bytes.indexOf('\n', start + BlockSize);
+                }
+                if (end < 0) {
+                    end = bytes.size();
+                }
             }
-            QByteArrayView raw(bytes.constData() + start, stop - start);
-            start = stop + 1;
-            if (raw.endsWith('\r')) {
-                raw.chop(1);
+            buffer.resize(end - start); // never fewer UTF-8 bytes than UTF-16 units
+            const QChar* out = (start == 0 ? first : later)
+                                   .appendToBuffer(buffer.data(), QByteArrayView(bytes).sliced(start, end - start));
+            const QStringView text(buffer.constData(), out - buffer.constData());
+            if (!eachLine(text, [&](QStringView raw) { return line(raw, ++lineNo == 1); })) {
+                return failure(lineNo, m_reason);
             }
-            bool ok = false;
-            if (ascii || isAscii(raw)) {
-                ok = line(QLatin1StringView(raw.data(), raw.size()), n == 0);
-            } else {
-                // A byte order mark is dropped only at the very start of the file.
-                QStringDecoder decoder(QStringDecoder::Utf8, n == 0 ? QStringDecoder::Flag::Stateless
-                                                                    : QStringDecoder::Flag::Stateless |
-                                                                          QStringDecoder::Flag::ConvertInitialBom);
-                decoded = decoder(raw);
-                ok = line(QStringView(decoded), n == 0);
-            }
-            if (!ok) {
-                return false;
-            }
+            start = end + 1;
+        }
+        return {};
+    }
+
+private:
+    static core::Error failure(int lineNo, const QString& reason) {
+        return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile);
+    }
+
+    bool header(QStringView line) {
+        const QLatin1StringView headerPrefix(HeaderPrefix);
+        if (!line.startsWith(headerPrefix)) {
+            m_reason = QStringLiteral("the file does not start with \"%1\"")
+                           .arg(QString::fromUtf8(EngineConfig::headerLine()));
+            return false;
+        }
+        const QStringView rest = line.sliced(headerPrefix.size());
+        bool ok = false;
+        const int version = rest.trimmed().toInt(&ok);
+        if (!ok || version != EngineConfig::FormatVersion) {
+            m_reason = QStringLiteral("format version %1 is not one this engine reads").arg(rest);
+            return false;
         }
         return true;
     }
 
-private:
-    template <typename View> bool line(View line, bool first) {
+    bool line(QStringView line, bool first) {
         if (first) {
-            const QLatin1StringView headerPrefix(HeaderPrefix);
-            if (!line.startsWith(headerPrefix)) {
-                m_reason = QStringLiteral("the file does not start with \"%1\"")
-                               .arg(QString::fromUtf8(EngineConfig::headerLine()));
-                return false;
-            }
-            const QString rest = line.mid(headerPrefix.size()).toString();
-            bool ok = false;
-            const int version = rest.trimmed().toInt(&ok);
-            if (!ok || version != EngineConfig::FormatVersion) {
-                m_reason = QStringLiteral("format version %1 is not one this engine reads").arg(rest);
-                return false;
-            }
-            return true;
+            return header(line);
         }
         if (line.trimmed().isEmpty() || startsWith(line, u';') || startsWith(line, u'#')) {
             return true;
@@ -220,7 +204,7 @@ private:
             return section(line);
         }
         qsizetype pos = 0;
-        bool quotedKey = false;
+        QStringView k;
         if (startsWith(line, u'"')) {
             if (!readQuoted(line, pos, m_quotedKey, m_reason)) {
                 return false;
@@ -229,17 +213,17 @@ private:
                 m_reason = QStringLiteral("a quoted name is not followed by \"=\"");
                 return false;
             }
-            quotedKey = true;
+            k = m_quotedKey;
         } else {
-            pos = indexOf(line, u'=');
+            pos = line.indexOf(u'=');
             if (pos < 0) {
                 return true; // a line this engine does not know: kept as it is
             }
+            k = line.first(pos);
         }
-        const View k = line.left(pos);
         ++pos; // past '='
-        bool quotedValue = false;
-        if (pos < line.size() && line.at(pos) == QLatin1Char('"')) {
+        QStringView value = line.sliced(pos);
+        if (startsWith(value, u'"')) {
             if (!readQuoted(line, pos, m_quotedValue, m_reason)) {
                 return false;
             }
@@ -247,29 +231,19 @@ private:
                 m_reason = QStringLiteral("text after a quoted value");
                 return false;
             }
-            quotedValue = true;
+            value = m_quotedValue;
         }
         if (!m_inSection) {
             m_reason = QStringLiteral("a setting outside any alias section");
             return false;
         }
-        const View value = line.mid(pos);
-        if (quotedKey && quotedValue) {
-            m_setting(QStringView(m_quotedKey), QStringView(m_quotedValue));
-        } else if (quotedKey) {
-            m_setting(QStringView(m_quotedKey), value);
-        } else if (quotedValue) {
-            m_setting(k, QStringView(m_quotedValue));
-        } else {
-            m_setting(k, value);
-        }
+        m_setting(k, value);
         return true;
     }
 
-    template <typename View> bool section(View line) {
+    bool section(QStringView line) {
         qsizetype pos = 1;
-        bool quoted = false;
-        View name;
+        QStringView name;
         if (line.size() > 1 && line.at(1) == QLatin1Char('"')) {
             if (!readQuoted(line, pos, m_quotedName, m_reason)) {
                 return false;
@@ -279,28 +253,26 @@ private:
                 return false;
             }
             ++pos;
-            quoted = true;
+            name = m_quotedName;
         } else {
-            const qsizetype close = indexOf(line, u']');
+            const qsizetype close = line.indexOf(u']');
             if (close < 0) {
                 m_reason = QStringLiteral("a section name is not closed by \"]\"");
                 return false;
             }
-            name = line.mid(1, close - 1);
+            name = line.sliced(1, close - 1);
             pos = close + 1;
         }
         if (!onlyBlanks(line, pos)) {
             m_reason = QStringLiteral("text after the section name");
             return false;
         }
-        if (quoted ? m_quotedName.isEmpty() : name.isEmpty()) {
+        if (name.isEmpty()) {
             m_reason = QStringLiteral("an empty alias name");
             return false;
         }
-        const bool added = quoted ? m_section(QStringView(m_quotedName)) : m_section(name);
-        if (!added) {
-            m_reason =
-                QStringLiteral("the alias \"%1\" appears a second time").arg(quoted ? m_quotedName : name.toString());
+        if (!m_section(name)) {
+            m_reason = QStringLiteral("the alias \"%1\" appears a second time").arg(name);
             return false;
         }
         m_inSection = true;
@@ -309,7 +281,7 @@ private:
 
     OnSection& m_section;
     OnSetting& m_setting;
-    QString& m_reason;
+    QString m_reason;
     bool m_inSection = false;
     QString m_quotedName; // buffers for quoted fields, reused from line to line
     QString m_quotedKey;
@@ -317,14 +289,28 @@ private:
 };
 
 template <typename OnSection, typename OnSetting>
-bool scan(const QByteArray& bytes, int& lineNo, QString& reason, OnSection section, OnSetting setting) {
-    return Scanner<OnSection, OnSetting>(section, setting, reason).scan(bytes, lineNo);
+core::Result<> scan(const QByteArray& bytes, OnSection section, OnSetting setting) {
+    return Scanner<OnSection, OnSetting>(section, setting).scan(bytes);
 }
 
 } // namespace
 
 QByteArray EngineConfig::headerLine() {
     return HeaderPrefix + QByteArray::number(FormatVersion);
+}
+
+QString EngineConfig::key(QStringView name) {
+    // Folding an ASCII name is lowering A to Z; done here, as Qt's folding costs several
+    // times more per name, and a large file has thousands.
+    QString k(name.size(), Qt::Uninitialized);
+    QChar* out = k.data();
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            return name.toString().toCaseFolded();
+        }
+        *out++ = c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + ('a' - 'A')) : c;
+    }
+    return k;
 }
 
 QString EngineConfig::encodeField(const QString& text, Field field) {
@@ -350,33 +336,29 @@ QString EngineConfig::encodeField(const QString& text, Field field) {
     return out;
 }
 
-bool EngineConfig::parse(const QByteArray& bytes, int& lineNo, QString& reason) {
-    lineNo = 0;
+core::Result<> EngineConfig::parse(const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         *this = EngineConfig();
         m_text = headerLine() + '\n';
-        return true;
+        return {};
     }
-    lineNo = firstInvalidLine(bytes);
-    if (lineNo > 0) {
-        reason = QStringLiteral("the line is not valid UTF-8");
-        return false;
-    }
-    // Names on plain ASCII lines are kept as slices of `bytes`, which m_parsed keeps alive
-    // unchanged until it is replaced along with the names.
-    AliasNameSet names;
-    // Room for about one name per '[': no growing on the way.
-    names.reserve(countOf(bytes, '['));
-    const bool valid = scan(
-        bytes, lineNo, reason, [&](auto name) { return names.insert(name); }, [](auto, auto) {});
+    QSet<QString> names;
+    names.reserve(countOf(bytes, '[')); // about one name per '[': no growing on the way
+    const core::Result<> valid = scan(
+        bytes,
+        [&](QStringView name) {
+            const qsizetype before = names.size();
+            names.insert(key(name));
+            return names.size() > before;
+        },
+        [](QStringView, QStringView) {});
     if (!valid) {
-        return false;
+        return valid;
     }
     m_text = bytes;
-    m_parsed = bytes;
     m_names = std::move(names);
     m_aliases.reset();
-    return true;
+    return {};
 }
 
 const QList<Alias>& EngineConfig::aliases() const {
@@ -384,15 +366,13 @@ const QList<Alias>& EngineConfig::aliases() const {
         QList<Alias> list;
         if (!m_names.isEmpty()) {
             // The text was checked when read, and what append() adds reads back exactly.
-            int lineNo = 0;
-            QString reason;
-            scan(
-                m_text, lineNo, reason,
-                [&](auto name) {
+            const core::Result<> read = scan(
+                m_text,
+                [&](QStringView name) {
                     list.append(Alias{name.toString(), {}, {}});
                     return true;
                 },
-                [&](auto k, auto value) {
+                [&](QStringView k, QStringView value) {
                     Alias& current = list.last();
                     if (k == QLatin1String("TYPE") && current.type.isEmpty()) {
                         current.type = value.toString();
@@ -400,6 +380,7 @@ const QList<Alias>& EngineConfig::aliases() const {
                         current.parameters.append({k.toString(), value.toString()});
                     }
                 });
+            Q_ASSERT(read.ok());
         }
         m_aliases = std::move(list);
     }
@@ -437,7 +418,7 @@ QByteArray EngineConfig::bytesWith(const QList<Alias>& more) const {
 void EngineConfig::commit(const QByteArray& text, const QList<Alias>& added) {
     m_text = text;
     for (const Alias& alias : added) {
-        m_names.insert(QStringView(alias.name));
+        m_names.insert(key(alias.name));
         if (m_aliases) {
             m_aliases->append(alias);
         }

@@ -3,11 +3,12 @@
 // one INI section per alias ("TYPE=" and its parameters in order). What a save adds is
 // appended to the text as read, so comments and lines this engine does not know survive.
 
-#include "engine/AliasNameSet.h"
+#include "core/Result.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -25,15 +26,16 @@ public:
     // The first line of every file this engine writes.
     static QByteArray headerLine();
 
-    // Parses a whole file; an empty text is an empty configuration. On failure returns
-    // false with lineNo (1-based) and reason set, and leaves this object unchanged.
-    bool parse(const QByteArray& bytes, int& lineNo, QString& reason);
+    // Parses a whole file; an empty text is an empty configuration. A failure's message
+    // names the line and the reason ("line 3: a quoted text is not closed"), its code is
+    // status::InvalidConfigFile, and this object stays unchanged.
+    core::Result<> parse(const QByteArray& bytes);
 
     // Every alias with its settings. Loading keeps only the names (all an add and a save
     // need), so the first call reads the text again in full.
     const QList<Alias>& aliases() const;
     // Letter case is ignored (É and é are the same letter).
-    bool contains(QStringView name) const { return m_names.contains(name); }
+    bool contains(QStringView name) const { return m_names.contains(key(name)); }
     // Appends a section; the name must not be taken.
     void append(const Alias& alias);
     // The file's text with sections for more appended, leaving this object as it is; the
@@ -48,12 +50,12 @@ public:
     enum class Field { SectionName, Key, Value };
     static QString encodeField(const QString& text, Field field);
 
-    static QString key(const QString& name) { return name.toCaseFolded(); }
+    // The form in which names are compared: case-folded.
+    static QString key(QStringView name);
 
 private:
     QByteArray m_text;                             // as read (or the header alone), then what was appended
-    QByteArray m_parsed;                           // the text as read, kept whole: m_names holds slices of it
-    AliasNameSet m_names;                          // every alias in m_text
+    QSet<QString> m_names;                         // the key of every alias in m_text
     mutable std::optional<QList<Alias>> m_aliases; // read from m_text when first asked for
 };
 

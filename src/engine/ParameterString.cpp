@@ -1,5 +1,7 @@
 #include "engine/ParameterString.h"
 
+#include "engine/EngineStatus.h"
+
 #include <QRegularExpression>
 
 namespace brenmoor::engine {
@@ -20,14 +22,15 @@ qsizetype nameAt(const QString& text, qsizetype pos) {
 
 } // namespace
 
-bool ParameterString::parse(const QString& text, Parameters& out, QString& error) {
-    out.clear();
+core::Result<ParameterString::Parameters> ParameterString::parse(const QString& text) {
+    Parameters out;
     qsizetype pos = 0;
     while (pos < text.size()) {
         const qsizetype head = nameAt(text, pos);
         if (head == 0) {
-            error = QStringLiteral("Invalid parameter string: expected NAME:\" at character %1.").arg(pos + 1);
-            return false;
+            return core::fail(
+                QStringLiteral("Invalid parameter string: expected NAME:\" at character %1.").arg(pos + 1),
+                status::InvalidParameter);
         }
         const QString name = text.mid(pos, head - 2);
         const qsizetype valueStart = pos + head;
@@ -46,13 +49,14 @@ bool ParameterString::parse(const QString& text, Parameters& out, QString& error
             continue;
         }
         if (text.size() - 1 < valueStart || !text.endsWith(QLatin1Char('"'))) {
-            error = QStringLiteral("Invalid parameter string: the value of %1 is not closed by a quote.").arg(name);
-            return false;
+            return core::fail(
+                QStringLiteral("Invalid parameter string: the value of %1 is not closed by a quote.").arg(name),
+                status::InvalidParameter);
         }
         out.append({name, text.mid(valueStart, text.size() - 1 - valueStart)});
         pos = text.size();
     }
-    return true;
+    return out;
 }
 
 } // namespace brenmoor::engine

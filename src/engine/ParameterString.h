@@ -3,6 +3,8 @@
 // a value ends only where `";` is followed by a name and `:"`, or at the final quote;
 // a lone `"` or `;` inside a value is kept as it is.
 
+#include "core/Result.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,8 +15,8 @@ class ParameterString {
 public:
     using Parameters = QList<QPair<QString, QString>>;
 
-    // On failure returns false and sets error.
-    static bool parse(const QString& text, Parameters& out, QString& error);
+    // The names and values in order; a failure's code is status::InvalidParameter.
+    static core::Result<Parameters> parse(const QString& text);
 };
 
 } // namespace brenmoor::engine

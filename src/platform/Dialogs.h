@@ -8,7 +8,6 @@
 // Beep types, with the system's values.
 inline constexpr unsigned MB_OK = 0x00u;
 inline constexpr unsigned MB_ICONHAND = 0x10u;
-inline constexpr unsigned MB_ICONQUESTION = 0x20u;
 inline constexpr unsigned MB_ICONEXCLAMATION = 0x30u;
 inline constexpr unsigned MB_ICONINFORMATION = 0x40u;
 

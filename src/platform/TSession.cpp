@@ -16,6 +16,10 @@ std::unique_ptr<TSession>& defaultSession() {
     return session;
 }
 
+bool failed(std::uint32_t status) {
+    return (status & 0xFFFFu) != 0;
+}
+
 [[noreturn]] void refuse(const QString& text) {
     throw EDBEngineError(engine::status::InvalidParameter, text);
 }
@@ -36,14 +40,24 @@ TSession::TSession() : TSession(engine::Engine::defaultConfigPath()) {}
 TSession::TSession(const QString& configPath) : TSession(configPath, CodePage::ansi(), CodePage::oem()) {}
 
 TSession::TSession(const QString& configPath, int ansiCodePage, int oemCodePage)
-    : m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage),
-      m_engine(std::make_unique<engine::Engine>(configPath, oemCodePage)) {}
+    : TSession(std::make_unique<engine::Engine>(configPath, oemCodePage), ansiCodePage, oemCodePage) {}
+
+TSession::TSession(std::unique_ptr<engine::EngineCalls> engine, int ansiCodePage, int oemCodePage)
+    : m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage), m_engine(std::move(engine)) {}
 
 TSession::~TSession() = default;
 
-void TSession::check(std::uint32_t status) {
-    if ((status & 0xFFFFu) != 0) {
-        throw EDBEngineError::FromTexts(status, m_engine->errorTexts());
+void TSession::check(std::uint32_t status, std::optional<std::uint16_t> restore) {
+    if (failed(status)) {
+        // Taken first: restoring the mode would replace the texts.
+        const EDBEngineError failure = EDBEngineError::FromTexts(status, m_engine->errorTexts());
+        if (restore) {
+            m_engine->setConfigMode(*restore);
+        }
+        throw failure;
+    }
+    if (restore) {
+        check(m_engine->setConfigMode(*restore));
     }
 }
 
@@ -52,7 +66,7 @@ void TSession::Open() {
         return;
     }
     const std::uint32_t status = m_engine->init();
-    if ((status & 0xFFFFu) != 0) {
+    if (failed(status)) {
         QString message =
             QString::asprintf("The database engine could not be started (error $%.4x).", static_cast<unsigned>(status));
         const QStringList texts = m_engine->errorTexts();
@@ -130,18 +144,8 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
     if (switched) {
         check(m_engine->setConfigMode(ModePersistent));
     }
-    const std::uint32_t status = m_engine->addAlias(nullptr, oemName, oemDriver, oemParams, true);
-    if ((status & 0xFFFFu) != 0) {
-        // Keep the add's texts: restoring the mode would replace them.
-        const EDBEngineError failure = EDBEngineError::FromTexts(status, m_engine->errorTexts());
-        if (switched) {
-            m_engine->setConfigMode(found);
-        }
-        throw failure;
-    }
-    if (switched) {
-        check(m_engine->setConfigMode(found));
-    }
+    check(m_engine->addAlias(nullptr, oemName, oemDriver, oemParams, true),
+          switched ? std::optional<std::uint16_t>(found) : std::nullopt);
 }
 
 void TSession::SaveConfigFile() {
@@ -149,13 +153,7 @@ void TSession::SaveConfigFile() {
     std::uint16_t found = 0;
     check(m_engine->getConfigMode(found));
     check(m_engine->setConfigMode(ModePersistent));
-    const std::uint32_t status = m_engine->saveConfig(nullptr, nullptr, true);
-    if ((status & 0xFFFFu) != 0) {
-        const EDBEngineError failure = EDBEngineError::FromTexts(status, m_engine->errorTexts());
-        m_engine->setConfigMode(found);
-        throw failure;
-    }
-    check(m_engine->setConfigMode(found));
+    check(m_engine->saveConfig(nullptr, nullptr, true), found);
 }
 
 int TSession::ConfigMode() {

@@ -8,10 +8,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace brenmoor::engine {
-class Engine;
+class EngineCalls;
 }
 
 class TSession {
@@ -26,12 +28,14 @@ public:
     explicit TSession(const QString& configPath);
     // An engine on the given file with the given code pages (65001 = UTF-8).
     TSession(const QString& configPath, int ansiCodePage, int oemCodePage);
+    // A session on the given engine, whose OEM code page is oemCodePage.
+    TSession(std::unique_ptr<brenmoor::engine::EngineCalls> engine, int ansiCodePage, int oemCodePage);
     ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
-    QString SessionName() const { return m_sessionName; }
-    void SetSessionName(const QString& name) { m_sessionName = name; }
+    // The program works in one session, the default one.
+    QString SessionName() const { return QStringLiteral("Default"); }
 
     // Started by the first engine operation; Open() starts it explicitly.
     bool Active() const { return m_active; }
@@ -46,10 +50,6 @@ public:
     int ConfigMode();
     void SetConfigMode(int mode);
 
-    int AnsiCodePage() const { return m_ansiCodePage; }
-    int OemCodePage() const { return m_oemCodePage; }
-    brenmoor::engine::Engine& Engine() { return *m_engine; }
-
     // The text the engine receives for list, before the code-page conversion.
     // Raises EDBEngineError for a value the engine could not read back exactly.
     static QString ParameterString(const QStringList& list);
@@ -58,14 +58,15 @@ public:
     static std::unique_ptr<TSession> SetDefault(std::unique_ptr<TSession> session);
 
 private:
-    void check(std::uint32_t status);
+    // Raises EDBEngineError for a failed status, with the failed call's own texts. With
+    // restore, first puts that configuration mode back, whether the call failed or not.
+    void check(std::uint32_t status, std::optional<std::uint16_t> restore = std::nullopt);
     QByteArray toOem(const QString& text, const QString& what);
 
-    QString m_sessionName = QStringLiteral("Default");
     bool m_active = false;
     int m_ansiCodePage = 65001;
     int m_oemCodePage = 65001;
-    std::unique_ptr<brenmoor::engine::Engine> m_engine;
+    std::unique_ptr<brenmoor::engine::EngineCalls> m_engine;
 };
 
 // The default session, session name "Default", created on first use.

@@ -1,0 +1,211 @@
+// The engine's configuration file, through the engine that reads and writes it: what is
+// written reads back exactly, what others wrote survives, and what cannot be parsed stops
+// the engine.
+
+#include "engine/Engine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "ScratchHome.h"
+
+using namespace brenmoor::engine;
+
+namespace {
+
+QByteArray paramsOf(const QList<QPair<QString, QString>>& params) {
+    QString s;
+    for (const auto& [k, v] : params) {
+        s += k + QStringLiteral(":\"") + v + QStringLiteral("\";");
+    }
+    s.chop(1);
+    return s.toUtf8();
+}
+
+TEST(EngineConfigTest, PlainAliasIsWrittenAsPeopleWriteIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    Engine engine(path, 65001);
+    ASSERT_EQ(engine.init(), status::Ok);
+    ASSERT_EQ(engine.addAlias(nullptr, "SHOP", "INTRBASE",
+                              R"(SERVER NAME:"/data/shop.gdb";USER NAME:"sysdba";SQLPASSTHRU MODE:"SHARED )"
+                              R"(NOAUTOCOMMIT";SQLQRYMODE:"SERVER")",
+                              true),
+              status::Ok);
+    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    EXPECT_EQ(ScratchHome::readFile(path), "# Brenmoor engine configuration, format 1\n"
+                                           "[SHOP]\n"
+                                           "TYPE=INTRBASE\n"
+                                           "SERVER NAME=/data/shop.gdb\n"
+                                           "USER NAME=sysdba\n"
+                                           "SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\n"
+                                           "SQLQRYMODE=SERVER\n");
+}
+
+TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    // Someone else's comments and lines this engine does not know.
+    const QByteArray foreign = "# Brenmoor engine configuration, format 1\n"
+                               "; kept by hand\n"
+                               "[OLD]\n"
+                               "TYPE=PARADOX\n"
+                               "PATH=C:\\tables\\n\n"
+                               "a line without a setting\n";
+    ScratchHome::writeFile(path, foreign);
+
+    struct Case {
+        QString name;
+        QString value;
+    };
+    const QList<Case> cases = {
+        {.name = QStringLiteral("with ] bracket"), .value = QStringLiteral("a=b")},
+        {.name = QStringLiteral(" padded "), .value = QStringLiteral(" lead and trail ")},
+        {.name = QStringLiteral(";looks like a comment"), .value = QStringLiteral(";also")},
+        {.name = QStringLiteral("#hash"), .value = QStringLiteral("\"quoted\"")},
+        {.name = QStringLiteral("[bracket"), .value = QStringLiteral("back\\slash \\n not a newline \\\\")},
+        {.name = QStringLiteral("\u00c9cole \u65e5\u672c"), .value = QStringLiteral("tab\there")},
+        {.name = QStringLiteral("quote\"in"), .value = QStringLiteral("bell\u0007 and \u0085 and \u2028")},
+        {.name = QStringLiteral("eq=sign"), .value = QStringLiteral("C:\\plain\\path;x\";")},
+    };
+    Engine engine(path, 65001);
+    ASSERT_EQ(engine.init(), status::Ok);
+    for (const Case& c : cases) {
+        const QList<QPair<QString, QString>> params = {{QStringLiteral("SERVER NAME"), c.value},
+                                                       {QStringLiteral("EMPTY"), QString()}};
+        ASSERT_EQ(engine.addAlias(nullptr, c.name.toUtf8(), "INTRBASE", paramsOf(params), true), status::Ok)
+            << c.name.toStdString() << engine.errorTexts().join('\n').toStdString();
+    }
+    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    EXPECT_TRUE(ScratchHome::readFile(path).startsWith(foreign));
+
+    Engine reader(path, 65001);
+    ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
+    const auto& aliases = reader.config().aliases();
+    ASSERT_EQ(aliases.size(), cases.size() + 1);
+    EXPECT_EQ(aliases[0].parameters.value(0).second, QStringLiteral("C:\\tables\\n"));
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        const Alias& a = aliases[i + 1];
+        EXPECT_EQ(a.name, cases[i].name);
+        EXPECT_EQ(a.type, QStringLiteral("INTRBASE"));
+        ASSERT_EQ(a.parameters.size(), 2);
+        EXPECT_EQ(a.parameters[0].second, cases[i].value);
+        EXPECT_EQ(a.parameters[1].second, QString());
+    }
+}
+
+TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {
+    const char* header = "# Brenmoor engine configuration, format 1\n";
+    struct Case {
+        QByteArray bytes;
+        int line;
+    };
+    const QList<Case> cases = {
+        {.bytes = "[SHOP]\nTYPE=INTRBASE\n", .line = 1},                             // not our file
+        {.bytes = "# Brenmoor engine configuration, format 2\n", .line = 1},         // a newer format
+        {.bytes = QByteArray(header) + "NAME=outside\n", .line = 2},                 // setting before any alias
+        {.bytes = QByteArray(header) + "[A]\nX=\"open\n", .line = 3},                // quote not closed
+        {.bytes = QByteArray(header) + "[A]\nX=\"a\\q\"\n", .line = 3},              // unknown escape
+        {.bytes = QByteArray(header) + "[A]\n[B\n", .line = 3},                      // section not closed
+        {.bytes = QByteArray(header) + "[A]\n\n[a]\n", .line = 4},                   // the same alias twice
+        {.bytes = QByteArray(header) + "[A]\nX=\xff\xfe\n", .line = 3},              // not UTF-8
+        {.bytes = QByteArray(header) + "[A]\nX=\xc3\xa9\n[B]\nY=\xe9\n", .line = 5}, // not UTF-8 after UTF-8
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        ScratchHome::writeFile(path, c.bytes);
+        Engine engine(path, 65001);
+        EXPECT_EQ(engine.init(), status::InvalidConfigFile);
+        const QString text = engine.errorTexts().join('\n');
+        EXPECT_NE(text.indexOf(QStringLiteral("%1, line %2:").arg(path).arg(c.line)), -1) << text.toStdString();
+        EXPECT_EQ(engine.addAlias(nullptr, "X", "INTRBASE", "", true), status::NotInitialized);
+        EXPECT_EQ(ScratchHome::readFile(path), c.bytes);
+    }
+}
+
+TEST(EngineConfigTest, NamesInTheFileAreTakenWhateverTheirCase) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    // A byte order mark, CR LF line ends, a quoted name, and names beyond ASCII (the
+    // Kelvin sign folds to a plain k).
+    ScratchHome::writeFile(path, "\xef\xbb\xbf# Brenmoor engine configuration, format 1\r\n"
+                                 "[Shop]\r\nTYPE=INTRBASE\r\n\r\n"
+                                 "[\"quoted ] name\"]\nTYPE=INTRBASE\n\n"
+                                 "[\xc3\x89"
+                                 "cole]\nTYPE=INTRBASE\n\n"
+                                 "[\xe2\x84\xaa"
+                                 "elvin]\nTYPE=INTRBASE\n");
+    Engine engine(path, 65001);
+    ASSERT_EQ(engine.init(), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    struct Case {
+        QByteArray name;
+        DBIResult status;
+    };
+    const QList<Case> cases = {
+        {.name = "SHOP", .status = status::NameNotUnique},
+        {.name = "shop", .status = status::NameNotUnique},
+        {.name = "QUOTED ] NAME", .status = status::NameNotUnique},
+        {.name = "\xc3\xa9"
+                 "COLE",
+         .status = status::NameNotUnique},
+        {.name = "KELVIN", .status = status::NameNotUnique},
+        {.name = "SHOPS", .status = status::Ok},
+        {.name = "Kelvi", .status = status::Ok},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engine.addAlias(nullptr, c.name, "INTRBASE", "", true), c.status) << c.name.toStdString();
+    }
+    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    // After the save the engine goes on from the file as written.
+    for (const QByteArray& name : {QByteArray("shop"), QByteArray("shops"), QByteArray("kELVI")}) {
+        EXPECT_EQ(engine.addAlias(nullptr, name, "INTRBASE", "", true), status::NameNotUnique) << name.toStdString();
+    }
+
+    Engine reader(path, 65001);
+    ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
+    QStringList names;
+    for (const Alias& a : reader.config().aliases()) {
+        names.append(a.name);
+    }
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Shop"), QStringLiteral("quoted ] name"), QStringLiteral("\u00c9cole"),
+                                  QStringLiteral("\u212Aelvin"), QStringLiteral("SHOPS"), QStringLiteral("Kelvi")}));
+}
+
+TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
+    // Hundreds of kilobytes, with names beyond ASCII and CR LF line ends spread through it.
+    const int count = 6000;
+    QByteArray text = "# Brenmoor engine configuration, format 1\n";
+    for (int i = 0; i < count; ++i) {
+        const QByteArray end = i % 7 == 0 ? "\r\n" : "\n";
+        const QByteArray name = (i % 5 == 0 ? QByteArray("\xc3\x89") : QByteArray("E")) + QByteArray::number(i);
+        text += "\n[" + name + "]" + end + "TYPE=INTRBASE" + end + "SERVER NAME=/data/db" + QByteArray::number(i) +
+                ".gdb" + end;
+    }
+    EngineConfig config;
+    ASSERT_TRUE(config.parse(text).ok());
+    ASSERT_EQ(config.aliases().size(), count);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const Alias& a = config.aliases()[i];
+        const QString name = (i % 5 == 0 ? QStringLiteral("\u00e9") : QStringLiteral("e")) + QString::number(i);
+        ASSERT_TRUE(config.contains(name));
+        ASSERT_EQ(a.name.toCaseFolded(), name);
+        ASSERT_EQ(a.type, QStringLiteral("INTRBASE"));
+        ASSERT_EQ(a.parameters, (QList<QPair<QString, QString>>{
+                                    {QStringLiteral("SERVER NAME"), QStringLiteral("/data/db%1.gdb").arg(i)}}));
+    }
+    EXPECT_FALSE(config.contains(QStringLiteral("e%1").arg(count)));
+
+    // The same alias again at the end: named with the line it is on.
+    const int lines = static_cast<int>(text.count('\n')) + 1;
+    const brenmoor::core::Result<> twice = EngineConfig().parse(text + "[e1]\n");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error().message(), QStringLiteral("line %1: the alias \"e1\" appears a second time").arg(lines));
+    EXPECT_EQ(twice.error().code(), status::InvalidConfigFile);
+}
+
+} // namespace
