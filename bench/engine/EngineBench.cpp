@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+using namespace brenmoor::platform;
+
 namespace {
 
 QByteArray configOf(int aliases) {

@@ -19,6 +19,9 @@
 #include <map>
 #include <memory>
 
+using namespace brenmoor::registry;
+using namespace brenmoor::components;
+
 namespace {
 
 QTemporaryDir& workDir() {

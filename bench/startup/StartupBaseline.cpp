@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
+using namespace brenmoor::components;
+
 int main(int argc, char* argv[]) {
     const bool withPath = argc > 1;
     QApplication application(argc, argv);

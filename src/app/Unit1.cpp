@@ -25,8 +25,9 @@ static void initResources() {
     Q_INIT_RESOURCE(brenmoor);
 }
 
-namespace {
+namespace brenmoor::app {
 
+namespace {
 
 // The layout is designed for a text height of 13 pixels.
 constexpr int DesignTextHeight = 13;
@@ -90,7 +91,7 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* p
 TfMain::~TfMain() = default;
 
 void TfMain::applyShellExtSettings() {
-    ShellExt1 = new TShellExt(this);
+    ShellExt1 = new components::TShellExt(this);
     ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
     // In this order: OpenWith is ignored while OpenWithMe is true, and assigning
     // OpenWithMe true is what puts this program's path into OpenWith.
@@ -99,7 +100,7 @@ void TfMain::applyShellExtSettings() {
     ShellExt1->SetExtDescription(QStringLiteral("InterBase Database File"));
     ShellExt1->SetFileDescription(QStringLiteral("InterBase Database"));
     ShellExt1->SetExtension(QStringLiteral(".gdb"));
-    ShellExt1->SetOpenWith(TShellExt::SelfPlaceholder);
+    ShellExt1->SetOpenWith(components::TShellExt::SelfPlaceholder);
     ShellExt1->SetOpenWithMe(true);
     ShellExt1->SetParamString(QStringLiteral("%1"));
 }
@@ -143,9 +144,9 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     // this start meant to register, so the desktop is left alone.
     using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced = DesktopRegistration::Sync(*RegistryStore::defaultStore(), mode,
-                                                      brenmoor::core::ExecutablePath::current(),
-                                                      &brenmoor::desktop::ProgramIcon::png);
+    if (const auto synced =
+            DesktopRegistration::Sync(*registry::RegistryStore::defaultStore(), mode,
+                                      brenmoor::core::ExecutablePath::current(), &brenmoor::desktop::ProgramIcon::png);
         !synced) {
         return synced.error();
     }
@@ -167,15 +168,16 @@ void TfMain::FormCreate() {
     if (setUpRun) {
         // Registering is the whole job of this run, so a failure must not read as success.
         if (!registered) {
-            Dialogs::MessageBeep(MB_ICONEXCLAMATION);
-            Dialogs::ShowMessage(Dialogs::Kind::Warning,
-                                 QStringLiteral("The \".gdb\" file type could not be registered.\n") +
-                                     registered.error().message());
+            platform::Dialogs::MessageBeep(platform::MB_ICONEXCLAMATION);
+            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Warning,
+                                           QStringLiteral("The \".gdb\" file type could not be registered.\n") +
+                                               registered.error().message());
             endApplication(1);
             return;
         }
-        Dialogs::MessageBeep(MB_ICONINFORMATION);
-        Dialogs::ShowMessage(Dialogs::Kind::Information, QStringLiteral("Brenmoor has been successfully setup."));
+        platform::Dialogs::MessageBeep(platform::MB_ICONINFORMATION);
+        platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Information,
+                                       QStringLiteral("Brenmoor has been successfully setup."));
         endApplication(0);
         return;
     }
@@ -186,11 +188,12 @@ void TfMain::FormCreate() {
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString argument = decoder.decode(m_arguments.first());
     if (decoder.hasError()) {
-        Dialogs::MessageBeep(MB_ICONHAND);
-        Dialogs::ShowMessage(Dialogs::Kind::Error,
-                             QStringLiteral("The database path is not valid UTF-8 text, so Brenmoor cannot pass it "
-                                            "on unchanged (unreadable bytes are shown as \uFFFD):\n") +
-                                 argument);
+        platform::Dialogs::MessageBeep(platform::MB_ICONHAND);
+        platform::Dialogs::ShowMessage(
+            platform::Dialogs::Kind::Error,
+            QStringLiteral("The database path is not valid UTF-8 text, so Brenmoor cannot pass it "
+                           "on unchanged (unreadable bytes are shown as \uFFFD):\n") +
+                argument);
         endApplication(1);
         return;
     }
@@ -227,9 +230,9 @@ void TfMain::CreateAlias() {
         parameters << QStringLiteral("SQLQRYMODE=") + cboQryMode->currentText();
         const QString aliasName = txtName->text();
 
-        Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
-        Session().SaveConfigFile();
-    } catch (const Exception& error) {
+        platform::Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
+        platform::Session().SaveConfigFile();
+    } catch (const platform::Exception& error) {
         failure = error.Message();
         duplicate = error.Message() == brenmoor::engine::status::nameNotUniqueText();
     } catch (const std::exception& error) {
@@ -241,11 +244,13 @@ void TfMain::CreateAlias() {
     if (failure) {
         unsetCursor();
         if (duplicate) {
-            Dialogs::MessageBeep(MB_OK);
-            Dialogs::ShowMessage(Dialogs::Kind::Warning, QStringLiteral("The alias name already exists."));
+            platform::Dialogs::MessageBeep(platform::MB_OK);
+            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Warning,
+                                           QStringLiteral("The alias name already exists."));
         } else {
-            Dialogs::MessageBeep(MB_ICONHAND);
-            Dialogs::ShowMessage(Dialogs::Kind::Error, QStringLiteral("The alias could not be created.\n") + *failure);
+            platform::Dialogs::MessageBeep(platform::MB_ICONHAND);
+            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Error,
+                                           QStringLiteral("The alias could not be created.\n") + *failure);
         }
         return;
     }
@@ -253,6 +258,8 @@ void TfMain::CreateAlias() {
     // Input that arrived during the work is handled before the outcome is shown.
     QCoreApplication::processEvents();
     unsetCursor();
-    Dialogs::MessageBeep(MB_ICONINFORMATION);
-    Dialogs::ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
+    platform::Dialogs::MessageBeep(platform::MB_ICONINFORMATION);
+    platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Information, QStringLiteral("Alias Created."));
 }
+
+} // namespace brenmoor::app

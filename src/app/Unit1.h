@@ -10,7 +10,13 @@
 #include <QList>
 #include <QWidget>
 
+namespace brenmoor::components {
 class TShellExt;
+}
+
+namespace brenmoor::app {
+
+using components::TShellExt;
 
 // The generated form class is a base as well, so that its controls are members of the
 // window under their own names: lblDatabase, Label1, cboPassThru, Label2, cboQryMode,
@@ -39,7 +45,7 @@ public:
 
     // The component that registers the file type; it is no control, so the form file
     // does not hold it.
-    TShellExt* ShellExt1 = nullptr;
+    components::TShellExt* ShellExt1 = nullptr;
 
 public slots:
     void FormCreate();
@@ -61,3 +67,5 @@ private:
     // among them must not start a second creation.
     bool m_creating = false;
 };
+
+} // namespace brenmoor::app

@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
     // Not the display name, which Qt appends to the title of every other window.
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));
 
-    TfMain fMain(arguments);
+    brenmoor::app::TfMain fMain(arguments);
     QApplication::setWindowIcon(fMain.windowIcon());
     fMain.FormCreate();
     if (fMain.TerminateRequested()) {

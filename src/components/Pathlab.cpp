@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 
+namespace brenmoor::components {
+
 TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // A file name holding "<" or "&" is a name, never markup.
     setTextFormat(Qt::PlainText);
@@ -27,3 +29,5 @@ void TPathLabel::SetCaption(const QString& caption) {
     setText(brenmoor::core::PathShortener::shorten(
         caption, width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
+
+} // namespace brenmoor::components

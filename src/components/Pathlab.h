@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QString>
 
+namespace brenmoor::components {
+
 class TPathLabel : public QLabel {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
@@ -23,3 +25,5 @@ public:
 private:
     QString m_caption;
 };
+
+} // namespace brenmoor::components

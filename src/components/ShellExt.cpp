@@ -3,6 +3,8 @@
 #include "core/ExecutablePath.h"
 #include "registry/TRegistry.h"
 
+namespace brenmoor::components {
+
 TShellExt::TShellExt(QObject* owner) : QObject(owner) {}
 
 TShellExt::~TShellExt() = default;
@@ -37,8 +39,8 @@ void TShellExt::SetOpenWithMe(bool value) {
 
 bool TShellExt::RegisterExtension() {
     m_lastFailure.reset();
-    TRegistry reg;
-    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    registry::TRegistry reg;
+    reg.SetRootKey(registry::HKEY_CLASSES_ROOT);
     // Opens the key, creating what is missing, and writes its default value.
     const auto put = [&reg](const QString& key, const QString& value) {
         if (!reg.OpenKey(key, true)) {
@@ -60,3 +62,5 @@ bool TShellExt::RegisterExtension() {
     m_lastFailure = reg.LastFailure().value_or(QStringLiteral("The registry store could not be written."));
     return false;
 }
+
+} // namespace brenmoor::components

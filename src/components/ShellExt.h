@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+namespace brenmoor::components {
+
 class TShellExt : public QObject {
     Q_OBJECT
     // Declared in the order in which stored values are applied.
@@ -75,3 +77,5 @@ private:
     bool m_designing = false;
     std::optional<QString> m_lastFailure;
 };
+
+} // namespace brenmoor::components

@@ -75,7 +75,7 @@ core::Result<> bringToDesktop(const Folders& folders, const DesktopPlan& plan, c
     return {};
 }
 
-core::Result<> sync(RegistryStore& store, DesktopRegistration::Mode mode, const QString& executablePath,
+core::Result<> sync(registry::RegistryStore& store, DesktopRegistration::Mode mode, const QString& executablePath,
                     const DesktopRegistration::IconSource& ownIcon) {
     const Folders folders{.dataHome = core::XdgPaths::dataHome(), .configHome = core::XdgPaths::configHome()};
     const bool takeDefault = mode == DesktopRegistration::Mode::SetUp;
@@ -112,7 +112,7 @@ QString sentence(const QString& reason) {
 
 } // namespace
 
-core::Result<> DesktopRegistration::Sync(RegistryStore& store, Mode mode, const QString& executablePath,
+core::Result<> DesktopRegistration::Sync(registry::RegistryStore& store, Mode mode, const QString& executablePath,
                                          const IconSource& ownIcon) {
     if (const core::Result<> result = sync(store, mode, executablePath, ownIcon); !result) {
         return core::fail(sentence(result.error().message()));

@@ -22,7 +22,7 @@ public:
 
     // Writes and runs nothing when the registered types are what was last brought to the
     // desktop. A failure carries one sentence for the user.
-    static core::Result<> Sync(RegistryStore& store, Mode mode, const QString& executablePath,
+    static core::Result<> Sync(registry::RegistryStore& store, Mode mode, const QString& executablePath,
                                const IconSource& ownIcon);
 };
 

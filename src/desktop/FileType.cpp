@@ -4,12 +4,12 @@
 
 namespace brenmoor::desktop {
 
-std::vector<FileType> FileType::registered(RegistryStore& store) {
+std::vector<FileType> FileType::registered(registry::RegistryStore& store) {
     const auto read = [&store](const QString& path) {
-        return store.readString(HKEY_CLASSES_ROOT, path, QString()).value_or(QString());
+        return store.readString(registry::HKEY_CLASSES_ROOT, path, QString()).value_or(QString());
     };
     std::vector<FileType> types;
-    for (const QString& key : store.subKeys(HKEY_CLASSES_ROOT, QString())) {
+    for (const QString& key : store.subKeys(registry::HKEY_CLASSES_ROOT, QString())) {
         if (key.size() < 2 || !key.startsWith(QLatin1Char('.'))) {
             continue;
         }

@@ -17,7 +17,7 @@ struct FileType {
     QString command;
 
     // Every extension whose type has an open command, sorted by extension.
-    static std::vector<FileType> registered(RegistryStore& store);
+    static std::vector<FileType> registered(registry::RegistryStore& store);
 
     // What the registration writes for a program that opens the type itself: its first
     // icon, and the program and the file each in quotes.

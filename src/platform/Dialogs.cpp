@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace brenmoor::platform {
+
 namespace {
 struct Recorder {
     bool on = false;
@@ -69,3 +71,5 @@ void Dialogs::StopRecording() {
 const QVector<Dialogs::Event>& Dialogs::Recorded() {
     return recorder().events;
 }
+
+} // namespace brenmoor::platform

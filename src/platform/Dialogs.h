@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVector>
 
+namespace brenmoor::platform {
+
 // Beep types, with the system's values.
 inline constexpr unsigned MB_OK = 0x00u;
 inline constexpr unsigned MB_ICONHAND = 0x10u;
@@ -42,3 +44,5 @@ public:
     static Event Beep(unsigned type) { return {Event::Type::Beep, type, Kind::Information, {}}; }
     static Event Box(Kind kind, const QString& text) { return {Event::Type::Box, 0, kind, text}; }
 };
+
+} // namespace brenmoor::platform

@@ -1,5 +1,7 @@
 #include "platform/EDBEngineError.h"
 
+namespace brenmoor::platform {
+
 QString EDBEngineError::ComposeMessage(std::uint32_t status, const QStringList& texts) {
     QStringList distinct;
     for (const QString& text : texts) {
@@ -16,3 +18,5 @@ QString EDBEngineError::ComposeMessage(std::uint32_t status, const QStringList& 
 EDBEngineError EDBEngineError::FromTexts(std::uint32_t status, const QStringList& texts) {
     return EDBEngineError(status, ComposeMessage(status, texts));
 }
+
+} // namespace brenmoor::platform

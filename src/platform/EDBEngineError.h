@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <cstdint>
 
+namespace brenmoor::platform {
+
 class EDBEngineError : public Exception {
 public:
     // status: the engine's status for the failed call.
@@ -26,3 +28,5 @@ public:
 private:
     std::uint32_t m_status = 0;
 };
+
+} // namespace brenmoor::platform

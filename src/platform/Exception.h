@@ -7,6 +7,8 @@
 #include <exception>
 #include <utility>
 
+namespace brenmoor::platform {
+
 class Exception : public std::exception {
 public:
     explicit Exception(QString message) : m_message(std::move(message)), m_what(m_message.toUtf8()) {}
@@ -18,3 +20,5 @@ private:
     QString m_message;
     QByteArray m_what; // UTF-8 copy kept alive for what()
 };
+
+} // namespace brenmoor::platform

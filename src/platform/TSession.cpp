@@ -3,6 +3,8 @@
 #include "core/CodePage.h"
 #include "engine/Engine.h"
 
+namespace brenmoor::platform {
+
 using brenmoor::core::CodePage;
 namespace engine = brenmoor::engine;
 
@@ -184,3 +186,5 @@ TSession& Session() {
     }
     return *session;
 }
+
+} // namespace brenmoor::platform

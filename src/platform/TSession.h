@@ -16,6 +16,8 @@ namespace brenmoor::engine {
 class EngineCalls;
 }
 
+namespace brenmoor::platform {
+
 class TSession {
 public:
     // Values longer than this (in characters) are refused rather than cut.
@@ -71,3 +73,5 @@ private:
 
 // The default session, session name "Default", created on first use.
 TSession& Session();
+
+} // namespace brenmoor::platform

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace brenmoor::registry {
+
 using brenmoor::core::BackslashEscape;
 using brenmoor::core::Error;
 using brenmoor::core::fail;
@@ -389,3 +391,5 @@ QByteArray RegFile::serialize() const {
     }
     return out.toUtf8();
 }
+
+} // namespace brenmoor::registry

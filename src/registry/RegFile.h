@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+namespace brenmoor::registry {
+
 class RegFile {
 public:
     struct Value {
@@ -66,3 +68,5 @@ private:
 
     std::map<QString, Key> m_keys;
 };
+
+} // namespace brenmoor::registry

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+namespace brenmoor::registry {
+
 using brenmoor::core::AtomicFile;
 using brenmoor::core::Error;
 using brenmoor::core::fail;
@@ -163,3 +165,5 @@ Result<> RegFileStore::writeString(HKEY root, const QString& path, const QString
     return change([&](const RegFile& data) { return data.holdsString(root, path, name, value); },
                   [&](RegFile& data) { data.setString(root, path, name, value); });
 }
+
+} // namespace brenmoor::registry

@@ -14,6 +14,8 @@
 #include <initializer_list>
 #include <optional>
 
+namespace brenmoor::registry {
+
 class RegFileStore : public RegistryStore {
 public:
     explicit RegFileStore(QString path);
@@ -64,3 +66,5 @@ private:
     Stamp m_stamp;                                     // the file as it stood when m_bytes were read
     std::optional<brenmoor::core::Error> m_parseError; // while the file on disk cannot be parsed
 };
+
+} // namespace brenmoor::registry

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+namespace brenmoor::registry {
+
 using HKEY = std::uint32_t;
 inline constexpr HKEY HKEY_CLASSES_ROOT = 0x80000000u;
 inline constexpr HKEY HKEY_CURRENT_USER = 0x80000001u;
@@ -16,9 +18,9 @@ using REGSAM = std::uint32_t;
 inline constexpr REGSAM KEY_READ = 0x20019u;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003Fu;
 
-namespace brenmoor::registry {
 // "HKEY_CLASSES_ROOT" and so on; empty for an unknown value.
 QString rootName(HKEY root);
 // The inverse of rootName, case-insensitive; 0 when the name is no root.
 HKEY rootFromName(const QString& name);
+
 } // namespace brenmoor::registry

@@ -3,6 +3,8 @@
 #include "core/XdgPaths.h"
 #include "registry/RegFileStore.h"
 
+namespace brenmoor::registry {
+
 namespace {
 std::shared_ptr<RegistryStore>& defaultSlot() {
     static std::shared_ptr<RegistryStore> store;
@@ -27,3 +29,5 @@ QString RegistryStore::defaultPath() {
     using brenmoor::core::XdgPaths;
     return XdgPaths::storePath("BRENMOOR_REGISTRY", XdgPaths::dataHome(), QStringLiteral("brenmoor/registry.reg"));
 }
+
+} // namespace brenmoor::registry

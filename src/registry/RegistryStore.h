@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+namespace brenmoor::registry {
+
 class RegistryStore {
 public:
     virtual ~RegistryStore() = default;
@@ -42,3 +44,5 @@ public:
     // $BRENMOOR_REGISTRY, or <XDG data home>/brenmoor/registry.reg
     static QString defaultPath();
 };
+
+} // namespace brenmoor::registry

@@ -1,5 +1,7 @@
 #include "registry/TRegistry.h"
 
+namespace brenmoor::registry {
+
 using brenmoor::core::fail;
 using brenmoor::core::Result;
 
@@ -74,3 +76,5 @@ void TRegistry::CloseKey() {
     m_open = false;
     m_currentPath.clear();
 }
+
+} // namespace brenmoor::registry

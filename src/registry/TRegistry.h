@@ -10,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
+namespace brenmoor::registry {
+
 // Raised when a value cannot be written.
 class ERegistryException : public std::runtime_error {
 public:
@@ -60,3 +62,5 @@ private:
     QString m_currentPath;
     std::optional<QString> m_lastFailure;
 };
+
+} // namespace brenmoor::registry

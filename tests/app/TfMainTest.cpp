@@ -27,6 +27,11 @@
 #include <functional>
 #include <memory>
 
+using namespace brenmoor::registry;
+using namespace brenmoor::platform;
+using namespace brenmoor::components;
+using namespace brenmoor::app;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 using Events = QVector<Dialogs::Event>;

@@ -5,6 +5,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace brenmoor::components;
+
 namespace {
 
 // A label in a window, exactly as wide as `shown` in its own font: the widest text the

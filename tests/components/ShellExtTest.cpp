@@ -17,6 +17,9 @@
 #include <cerrno>
 #include <memory>
 
+using namespace brenmoor::registry;
+using namespace brenmoor::components;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 

@@ -19,6 +19,9 @@
 #include <sys/stat.h>
 #include <tuple>
 
+using namespace brenmoor::registry;
+using brenmoor::test::MemoryRegistryStore;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 using brenmoor::desktop::DesktopRegistration;

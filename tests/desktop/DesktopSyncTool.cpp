@@ -10,6 +10,9 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+using namespace brenmoor::registry;
+using brenmoor::test::MemoryRegistryStore;
+
 using brenmoor::desktop::DesktopRegistration;
 
 int main(int argc, char** argv) {

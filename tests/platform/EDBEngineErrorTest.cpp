@@ -7,6 +7,8 @@
 #include "EngineTexts.h"
 #include "QtPrinters.h"
 
+using namespace brenmoor::platform;
+
 using brenmoor::test::NameNotUniqueText;
 
 namespace {

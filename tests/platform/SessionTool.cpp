@@ -10,6 +10,8 @@
 #include <QThread>
 #include <cstdio>
 
+using namespace brenmoor::platform;
+
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
         std::fprintf(stderr, "usage: session_tool CONFIG NAME [READY_FILE GO_FILE]\n");

@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <cstring>
 
+using namespace brenmoor::platform;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 using brenmoor::engine::DBIResult;

@@ -17,6 +17,8 @@
 
 #include <cerrno>
 
+using namespace brenmoor::registry;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 using brenmoor::core::Result;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace brenmoor::registry;
+
 namespace {
 
 QString u8(const char* s) {

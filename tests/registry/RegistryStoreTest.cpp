@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace brenmoor::registry;
+
 namespace {
 
 QString u8(const char* s) {

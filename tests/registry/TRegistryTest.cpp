@@ -12,6 +12,8 @@
 
 #include <cerrno>
 
+using namespace brenmoor::registry;
+
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace brenmoor::registry;
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s <store file>\n", argv[0]);

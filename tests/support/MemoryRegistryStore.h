@@ -9,6 +9,10 @@
 #include <map>
 #include <optional>
 
+namespace brenmoor::test {
+
+using namespace brenmoor::registry;
+
 class MemoryRegistryStore : public RegistryStore {
 public:
     bool keyExists(HKEY root, const QString& path) override { return m_keys.count(id(root, path)) != 0; }
@@ -90,3 +94,5 @@ private:
     std::map<QString, Key> m_keys;
     std::optional<QString> m_readFailure;
 };
+
+} // namespace brenmoor::test

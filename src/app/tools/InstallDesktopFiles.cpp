@@ -34,8 +34,8 @@ int main(int argc, char** argv) {
     }
 
     // The window is made but never shown, and registers nothing: only its settings are read.
-    const TfMain form({});
-    const TShellExt& ext = *form.ShellExt1;
+    const brenmoor::app::TfMain form({});
+    const brenmoor::components::TShellExt& ext = *form.ShellExt1;
     const FileType type =
         FileType::openedBy(parser.value(program), ext.Extension(), ext.ExtDescription(), ext.FileDescription());
     const auto files = DesktopInstallation::write(parser.value(dataDir), parser.value(program), type);
