@@ -4,8 +4,8 @@
 # the store as it was. A test that cannot run fails: it never skips.
 # Usage: unprivileged-setup.sh <brenmoor>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
-start_display open
+source "$(dirname "$0")/../../support/display.sh"
+start_display --window-manager --open
 
 # The build tree may sit where the other user cannot go: run a copy from a folder anyone reaches.
 cp "$1" "$work/brenmoor"
