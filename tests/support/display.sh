@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A home of its own and a virtual display, for the end-to-end tests, scripts/demo,
 # scripts/screenshot and the start-up benchmark. Source it with bash: it makes $work (the
 # scratch home, the stores in $work/stores), points HOME, the XDG folders and Brenmoor's
