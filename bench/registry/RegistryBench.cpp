@@ -107,14 +107,11 @@ void counters(benchmark::State& state, const QString& path) {
 void BM_ReadAndParse(benchmark::State& state) {
     const Fixture& f = fixture(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        QString error;
         RegFile file;
         const auto read = brenmoor::core::AtomicFile(f.withPath).read();
-        if (!read) {
-            error = read.error().message();
-        }
-        if (!read || !file.parse(read->bytes, error)) {
-            state.SkipWithError(qPrintable(error));
+        const brenmoor::core::Result<> parsed = read ? file.parse(read->bytes) : brenmoor::core::Result<>(read.error());
+        if (!parsed) {
+            state.SkipWithError(qPrintable(parsed.error().message()));
             break;
         }
         benchmark::DoNotOptimize(file.keyCount());

@@ -3,19 +3,18 @@
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
+#include "desktop/DesktopRegistration.h"
+#include "desktop/ProgramIcon.h"
+#include "engine/EngineStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
-#include "registry/DesktopRegistration.h"
 #include "registry/RegistryStore.h"
-#include "ui_Unit1.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QImage>
 #include <QScreen>
 #include <QStringDecoder>
 #include <exception>
@@ -28,31 +27,9 @@ static void initResources() {
 
 namespace {
 
-const QString DuplicateNameMessage = QStringLiteral("Name not unique in this context.");
-const QString MainIconResource = QStringLiteral(":/icons/mainicon.ico");
 
 // The layout is designed for a text height of 13 pixels.
 constexpr int DesignTextHeight = 13;
-
-// The program's own icon as PNG bytes, for the desktop's icon theme. The icon holds 16 and
-// 32 pixel images; other sizes are scaled from the nearest, keeping the pixels sharp when
-// enlarging.
-QByteArray mainIconPng(int size) {
-    const QIcon icon(MainIconResource);
-    QImage image = icon.pixmap(QSize(size, size), 1.0).toImage();
-    if (image.isNull()) {
-        return {};
-    }
-    if (image.size() != QSize(size, size)) {
-        const auto mode = image.width() < size ? Qt::FastTransformation : Qt::SmoothTransformation;
-        image = image.scaled(size, size, Qt::IgnoreAspectRatio, mode);
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // A relative path means nothing to the engine, which may run from another folder: it is
 // taken against the current folder. "." steps and doubled separators are dropped; ".." is
@@ -90,7 +67,7 @@ QFont TfMain::WindowFont() {
 }
 
 TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* parent)
-    : QWidget(parent), m_ui(std::make_unique<Ui::TfMain>()), m_arguments(arguments) {
+    : QWidget(parent), m_arguments(arguments) {
     initResources();
     // Minimise and close, no maximise: the layout is fixed.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -98,24 +75,7 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* p
     // Before the controls exist, so that they all take it (the path label measures its
     // line height in it).
     setFont(font);
-    m_ui->setupUi(this);
-
-    lblDatabase = m_ui->lblDatabase;
-    Label1 = m_ui->Label1;
-    cboPassThru = m_ui->cboPassThru;
-    Label2 = m_ui->Label2;
-    cboQryMode = m_ui->cboQryMode;
-    Label3 = m_ui->Label3;
-    Panel1 = m_ui->Panel1;
-    Panel2 = m_ui->Panel2;
-    txtUsername = m_ui->txtUsername;
-    Label4 = m_ui->Label4;
-    btnCreate = m_ui->btnCreate;
-    btnCancel = m_ui->btnCancel;
-    txtName = m_ui->txtName;
-    Label5 = m_ui->Label5;
-    Label6 = m_ui->Label6;
-    Image1 = m_ui->Image1;
+    setupUi(this);
 
     applyShellExtSettings();
     applyLayout();
@@ -149,8 +109,8 @@ void TfMain::applyLayout() {
     // follows the font: a face whose text is not 13 pixels high scales every position and
     // size, the window's own included.
     const int textHeight = QFontMetrics(font()).height();
-    m_scale = textHeight == DesignTextHeight ? 1.0 : double(textHeight) / DesignTextHeight;
-    const auto scaled = [this](int value) { return qRound(value * m_scale); };
+    const double scale = textHeight == DesignTextHeight ? 1.0 : double(textHeight) / DesignTextHeight;
+    const auto scaled = [scale](int value) { return qRound(value * scale); };
 
     const QSize client = size();
     for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -175,18 +135,19 @@ void TfMain::CentreOnScreen() {
     move(placed.topLeft());
 }
 
-QString TfMain::registerFileType(bool setUpRun) {
-    const std::shared_ptr<RegistryStore> store = RegistryStore::defaultStore();
+brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     if (!ShellExt1->RegisterExtension()) {
-        const QString reason = store->lastError();
-        return reason.isEmpty() ? QStringLiteral("The registry store could not be written.") : reason;
+        return brenmoor::core::fail(*ShellExt1->LastFailure());
     }
     // The desktop follows the store; after a failed write the store does not hold what
     // this start meant to register, so the desktop is left alone.
-    QString error;
+    using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (!DesktopRegistration::Sync(*store, mode, brenmoor::core::ExecutablePath::current(), mainIconPng, error)) {
-        return error.isEmpty() ? QStringLiteral("The desktop could not be told about the file type.") : error;
+    if (const auto synced = DesktopRegistration::Sync(*RegistryStore::defaultStore(), mode,
+                                                      brenmoor::core::ExecutablePath::current(),
+                                                      &brenmoor::desktop::ProgramIcon::png);
+        !synced) {
+        return synced.error();
     }
     return {};
 }
@@ -201,15 +162,15 @@ void TfMain::endApplication(int exitCode) {
 
 void TfMain::FormCreate() {
     const bool setUpRun = m_arguments.isEmpty();
-    const QString registrationFailure = registerFileType(setUpRun);
+    const brenmoor::core::Result<> registered = registerFileType(setUpRun);
 
     if (setUpRun) {
         // Registering is the whole job of this run, so a failure must not read as success.
-        if (!registrationFailure.isEmpty()) {
+        if (!registered) {
             Dialogs::MessageBeep(MB_ICONEXCLAMATION);
             Dialogs::ShowMessage(Dialogs::Kind::Warning,
                                  QStringLiteral("The \".gdb\" file type could not be registered.\n") +
-                                     registrationFailure);
+                                     registered.error().message());
             endApplication(1);
             return;
         }
@@ -270,7 +231,7 @@ void TfMain::CreateAlias() {
         Session().SaveConfigFile();
     } catch (const Exception& error) {
         failure = error.Message();
-        duplicate = error.Message() == DuplicateNameMessage;
+        duplicate = error.Message() == brenmoor::engine::status::nameNotUniqueText();
     } catch (const std::exception& error) {
         failure = QString::fromLocal8Bit(error.what());
     } catch (...) {

@@ -2,25 +2,21 @@
 // The program's only window: registers the .gdb file type when it is created, shows the
 // database path it was started with, and turns the user's entries into a database alias.
 
+#include "core/Result.h"
+#include "ui_Unit1.h"
+
 #include <QByteArray>
 #include <QFont>
 #include <QList>
 #include <QWidget>
-#include <memory>
 
-class QComboBox;
-class QFrame;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class TPathLabel;
 class TShellExt;
 
-namespace Ui {
-class TfMain;
-}
-
-class TfMain : public QWidget {
+// The generated form class is a base as well, so that its controls are members of the
+// window under their own names: lblDatabase, Label1, cboPassThru, Label2, cboQryMode,
+// Label3, Panel1, Panel2, txtUsername, Label4, btnCreate, btnCancel, txtName, Label5,
+// Label6 and Image1, in the order of the window's description.
+class TfMain : public QWidget, public Ui::TfMain {
     Q_OBJECT
 
 public:
@@ -38,30 +34,12 @@ public:
     bool TerminateRequested() const { return m_terminateRequested; }
     int ExitCode() const { return m_exitCode; }
 
-    // The scale applied to the designed layout: the font's text height over 13.
-    double LayoutScale() const { return m_scale; }
-
     // Places the window in the middle of its screen.
     void CentreOnScreen();
 
-    // The controls, in the order of the window's description.
+    // The component that registers the file type; it is no control, so the form file
+    // does not hold it.
     TShellExt* ShellExt1 = nullptr;
-    TPathLabel* lblDatabase = nullptr;
-    QLabel* Label1 = nullptr;
-    QComboBox* cboPassThru = nullptr;
-    QLabel* Label2 = nullptr;
-    QComboBox* cboQryMode = nullptr;
-    QLabel* Label3 = nullptr;
-    QFrame* Panel1 = nullptr;
-    QFrame* Panel2 = nullptr;
-    QLineEdit* txtUsername = nullptr;
-    QLabel* Label4 = nullptr;
-    QPushButton* btnCreate = nullptr;
-    QPushButton* btnCancel = nullptr;
-    QLineEdit* txtName = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Image1 = nullptr;
 
 public slots:
     void FormCreate();
@@ -72,14 +50,11 @@ private:
     void CreateAlias();
     void applyShellExtSettings();
     void applyLayout();
-    // Registers the file type with the store and the desktop; empty when both worked,
-    // otherwise why not.
-    QString registerFileType(bool setUpRun);
+    // Registers the file type with the store and the desktop; a failure says why.
+    brenmoor::core::Result<> registerFileType(bool setUpRun);
     void endApplication(int exitCode);
 
-    std::unique_ptr<Ui::TfMain> m_ui;
     QList<QByteArray> m_arguments;
-    double m_scale = 1.0;
     bool m_terminateRequested = false;
     int m_exitCode = 0;
     // Pending events are handled before "Alias Created." is shown; a second click waiting

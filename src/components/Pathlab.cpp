@@ -4,8 +4,6 @@
 
 #include <QFontMetrics>
 
-#include <utility>
-
 TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // A file name holding "<" or "&" is a name, never markup.
     setTextFormat(Qt::PlainText);
@@ -23,12 +21,9 @@ TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     setAttribute(Qt::WA_Resized);
 }
 
-void TPathLabel::SetWidthMeasure(WidthMeasure measure) {
-    m_measure = std::move(measure);
-}
-
 void TPathLabel::SetCaption(const QString& caption) {
     m_caption = caption;
-    const WidthMeasure fontMeasure = [this](const QString& text) { return fontMetrics().horizontalAdvance(text); };
-    setText(brenmoor::core::PathShortener::shorten(caption, width(), m_measure ? m_measure : fontMeasure));
+    const QFontMetrics metrics = fontMetrics();
+    setText(brenmoor::core::PathShortener::shorten(
+        caption, width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QString>
-#include <functional>
 
 class TPathLabel : public QLabel {
     Q_OBJECT
@@ -21,12 +20,6 @@ public:
     // Stores the full text and shows it shortened to the label's present width.
     void SetCaption(const QString& caption);
 
-    // How wide a one-line text is, in pixels. Defaults to the label's font metrics; tests
-    // give a fixed-pitch measure.
-    using WidthMeasure = std::function<int(const QString&)>;
-    void SetWidthMeasure(WidthMeasure measure);
-
 private:
     QString m_caption;
-    WidthMeasure m_measure;
 };

@@ -3,8 +3,6 @@
 #include "core/ExecutablePath.h"
 #include "registry/TRegistry.h"
 
-#include <memory>
-
 TShellExt::TShellExt(QObject* owner) : QObject(owner) {}
 
 TShellExt::~TShellExt() = default;
@@ -38,28 +36,27 @@ void TShellExt::SetOpenWithMe(bool value) {
 }
 
 bool TShellExt::RegisterExtension() {
-    const auto reg = std::make_unique<TRegistry>();
-    try {
-        reg->SetRootKey(HKEY_CLASSES_ROOT);
-        if (!reg->OpenKey(m_extension, true)) {
+    m_lastFailure.reset();
+    TRegistry reg;
+    reg.SetRootKey(HKEY_CLASSES_ROOT);
+    // Opens the key, creating what is missing, and writes its default value.
+    const auto put = [&reg](const QString& key, const QString& value) {
+        if (!reg.OpenKey(key, true)) {
             return false;
         }
-        reg->WriteString(QString(), m_extDescription);
-        if (!reg->OpenKey(u'\\' + m_extDescription, true)) {
-            return false;
-        }
-        reg->WriteString(QString(), m_fileDescription);
-        if (!reg->OpenKey(QStringLiteral("DefaultIcon"), true)) {
-            return false;
-        }
-        reg->WriteString(QString(), m_openWith + u',' + QString::number(m_iconIndex));
-        if (!reg->OpenKey(u'\\' + m_extDescription + QStringLiteral("\\Shell\\Open\\Command"), true)) {
-            return false;
-        }
-        reg->WriteString(QString(), u'"' + m_openWith + QStringLiteral("\" \"") + m_paramString + u'"');
+        reg.WriteString(QString(), value);
         return true;
+    };
+    try {
+        if (put(m_extension, m_extDescription) && put(u'\\' + m_extDescription, m_fileDescription) &&
+            put(QStringLiteral("DefaultIcon"), m_openWith + u',' + QString::number(m_iconIndex)) &&
+            put(u'\\' + m_extDescription + QStringLiteral("\\Shell\\Open\\Command"),
+                u'"' + m_openWith + QStringLiteral("\" \"") + m_paramString + u'"')) {
+            return true;
+        }
     } catch (...) {
         // Any failure gives false; what was written before it stays.
-        return false;
     }
+    m_lastFailure = reg.LastFailure().value_or(QStringLiteral("The registry store could not be written."));
+    return false;
 }

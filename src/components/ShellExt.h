@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class TShellExt : public QObject {
     Q_OBJECT
@@ -56,6 +57,9 @@ public:
     // Writes the four default values of the association under HKEY_CLASSES_ROOT; true when
     // all four were written. Shows nothing and raises nothing.
     bool RegisterExtension();
+    // Why the last RegisterExtension gave false: the store's reason (the file and the line,
+    // or the system's message). None after one that gave true.
+    const std::optional<QString>& LastFailure() const { return m_lastFailure; }
 
     static inline const QString SelfPlaceholder = QStringLiteral("[Self]");
 
@@ -69,4 +73,5 @@ private:
     QString m_paramString;
     int m_iconIndex = 0;
     bool m_designing = false;
+    std::optional<QString> m_lastFailure;
 };

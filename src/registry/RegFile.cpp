@@ -7,6 +7,9 @@
 #include <algorithm>
 
 using brenmoor::core::BackslashEscape;
+using brenmoor::core::Error;
+using brenmoor::core::fail;
+using brenmoor::core::Result;
 
 namespace {
 
@@ -16,18 +19,19 @@ constexpr QChar orderSeparator = QChar(1);
 
 const QByteArray header = QByteArrayLiteral("REGEDIT4");
 
-QString lineError(qsizetype line, const QString& why) {
-    return QStringLiteral("line %1: %2").arg(line).arg(why);
+Error lineError(qsizetype line, const QString& why) {
+    return fail(QStringLiteral("line %1: %2").arg(line).arg(why));
 }
 
 // Reads a quoted string starting at text[pos] == '"'; leaves pos after the closing quote.
-bool readQuoted(const QString& text, qsizetype& pos, QString& out, QString& why) {
-    out.clear();
+// A failure gives the reason, without the line.
+Result<QString> readQuoted(const QString& text, qsizetype& pos) {
+    QString out;
     ++pos;
     while (pos < text.size()) {
         const QChar c = text[pos++];
         if (c == u'"') {
-            return true;
+            return out;
         }
         if (c != u'\\') {
             out += c;
@@ -44,12 +48,10 @@ bool readQuoted(const QString& text, qsizetype& pos, QString& out, QString& why)
         } else if (e == u'r') {
             out += u'\r';
         } else {
-            why = QStringLiteral("unknown escape \\%1 in a string").arg(e);
-            return false;
+            return fail(QStringLiteral("unknown escape \\%1 in a string").arg(e));
         }
     }
-    why = QStringLiteral("a string without its closing quote");
-    return false;
+    return fail(QStringLiteral("a string without its closing quote"));
 }
 
 void appendQuoted(QString& out, const QString& text) {
@@ -78,24 +80,24 @@ bool valueBefore(const QString& a, const QString& b) {
 
 } // namespace
 
-QString RegFile::invalidPath(const QString& path) {
+Result<> RegFile::checkPath(const QString& path) {
     if (path.isEmpty()) {
         return {};
     }
     if (path.startsWith(separator) || path.endsWith(separator) || path.contains(QLatin1String("\\\\"))) {
-        return QStringLiteral("the key path \"%1\" holds an empty key name").arg(path);
+        return fail(QStringLiteral("the key path \"%1\" holds an empty key name").arg(path));
     }
     for (const QChar c : path) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-            return QStringLiteral("the key path \"%1\" holds a control character").arg(path);
+            return fail(QStringLiteral("the key path \"%1\" holds a control character").arg(path));
         }
     }
     return {};
 }
 
-QString RegFile::invalidText(const QString& text) {
+Result<> RegFile::checkText(const QString& text) {
     if (text.contains(QChar(0))) {
-        return QStringLiteral("a NUL character cannot be stored in a string value");
+        return fail(QStringLiteral("a NUL character cannot be stored in a string value"));
     }
     return {};
 }
@@ -205,14 +207,14 @@ void RegFile::insertValue(Key& key, Value value) {
     key.values.insert(at, std::move(value));
 }
 
-bool RegFile::parse(const QByteArray& bytes, QString& error) {
+Result<> RegFile::parse(const QByteArray& bytes) {
     m_keys.clear();
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF")) {
         rest = rest.sliced(3);
     }
     if (rest.trimmed().isEmpty()) {
-        return true;
+        return {};
     }
 
     Key* current = nullptr;
@@ -233,14 +235,12 @@ bool RegFile::parse(const QByteArray& bytes, QString& error) {
         QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         const QString line = decode(raw);
         if (decode.hasError()) {
-            error = lineError(lineNo, QStringLiteral("not UTF-8 text"));
-            return false;
+            return lineError(lineNo, QStringLiteral("not UTF-8 text"));
         }
 
         if (!sawHeader) {
             if (line.trimmed() != QLatin1String(header)) {
-                error = lineError(lineNo, QStringLiteral("the file does not start with REGEDIT4"));
-                return false;
+                return lineError(lineNo, QStringLiteral("the file does not start with REGEDIT4"));
             }
             sawHeader = true;
             continue;
@@ -265,75 +265,68 @@ bool RegFile::parse(const QByteArray& bytes, QString& error) {
         }
         if (text.startsWith(u'[')) {
             if (!text.endsWith(u']')) {
-                error = lineError(lineNo, QStringLiteral("a key line without its closing bracket"));
-                return false;
+                return lineError(lineNo, QStringLiteral("a key line without its closing bracket"));
             }
             const QString full = text.mid(1, text.size() - 2);
             if (full.startsWith(u'-')) {
-                error = lineError(lineNo, QStringLiteral("an entry that removes a key"));
-                return false;
+                return lineError(lineNo, QStringLiteral("an entry that removes a key"));
             }
             const qsizetype cut = full.indexOf(separator);
             const HKEY root = brenmoor::registry::rootFromName(cut < 0 ? full : full.left(cut));
             if (root == 0) {
-                error = lineError(lineNo, QStringLiteral("unknown root key in [%1]").arg(full));
-                return false;
+                return lineError(lineNo, QStringLiteral("unknown root key in [%1]").arg(full));
             }
             const QString path = cut < 0 ? QString() : full.mid(cut + 1);
-            if (const QString why = invalidPath(path); !why.isEmpty() || (cut >= 0 && path.isEmpty())) {
-                error = lineError(lineNo, why.isEmpty() ? QStringLiteral("an empty key name") : why);
-                return false;
+            if (cut >= 0 && path.isEmpty()) {
+                return lineError(lineNo, QStringLiteral("an empty key name"));
+            }
+            if (const Result<> valid = checkPath(path); !valid) {
+                return lineError(lineNo, valid.error().message());
             }
             current = &ensureKey(root, path);
             continue;
         }
         if (!text.startsWith(u'@') && !text.startsWith(u'"')) {
-            error = lineError(lineNo, QStringLiteral("neither a key, a value nor a comment"));
-            return false;
+            return lineError(lineNo, QStringLiteral("neither a key, a value nor a comment"));
         }
         if (current == nullptr) {
-            error = lineError(lineNo, QStringLiteral("a value before the first key"));
-            return false;
+            return lineError(lineNo, QStringLiteral("a value before the first key"));
         }
 
         QString name;
         qsizetype pos = 0;
-        QString why;
         if (text.startsWith(u'@')) {
             pos = 1;
-        } else if (!readQuoted(text, pos, name, why)) {
-            error = lineError(lineNo, why);
-            return false;
+        } else if (Result<QString> quoted = readQuoted(text, pos); quoted) {
+            name = std::move(quoted).value();
+        } else {
+            return lineError(lineNo, quoted.error().message());
         }
         while (pos < text.size() && text[pos].isSpace()) {
             ++pos;
         }
         if (pos >= text.size() || text[pos] != u'=') {
-            error = lineError(lineNo, QStringLiteral("a value name without \"=\""));
-            return false;
+            return lineError(lineNo, QStringLiteral("a value name without \"=\""));
         }
         ++pos;
         while (pos < text.size() && text[pos].isSpace()) {
             ++pos;
         }
         if (pos < text.size() && text[pos] == u'"') {
-            QString data;
-            if (!readQuoted(text, pos, data, why)) {
-                error = lineError(lineNo, why);
-                return false;
+            const Result<QString> data = readQuoted(text, pos);
+            if (!data) {
+                return lineError(lineNo, data.error().message());
             }
             if (!text.mid(pos).trimmed().isEmpty()) {
-                error = lineError(lineNo, QStringLiteral("text after the closing quote"));
-                return false;
+                return lineError(lineNo, QStringLiteral("text after the closing quote"));
             }
-            setString(current->root, current->path, name, data);
+            setString(current->root, current->path, name, *data);
             continue;
         }
         QString data = text.mid(pos);
         if (!isRawData(data)) {
-            error = lineError(lineNo, data.startsWith(u'-') ? QStringLiteral("an entry that removes a value")
-                                                            : QStringLiteral("a value of unknown type"));
-            return false;
+            return lineError(lineNo, data.startsWith(u'-') ? QStringLiteral("an entry that removes a value")
+                                                           : QStringLiteral("a value of unknown type"));
         }
         // Other types are kept as found, so that a registration never loses them.
         const auto old = std::find_if(current->values.begin(), current->values.end(),
@@ -351,10 +344,9 @@ bool RegFile::parse(const QByteArray& bytes, QString& error) {
         insertValue(*current, Value{name, data, false});
     }
     if (continuing) {
-        error = lineError(lineNo, QStringLiteral("the file ends inside a value"));
-        return false;
+        return lineError(lineNo, QStringLiteral("the file ends inside a value"));
     }
-    return true;
+    return {};
 }
 
 QByteArray RegFile::serialize() const {

@@ -3,6 +3,7 @@
 // Key and value names compare without regard to letter case and keep the case they were
 // created with; keys are kept in a fixed order, so equal content always gives equal bytes.
 
+#include "core/Result.h"
 #include "registry/RegistryKeys.h"
 
 #include <QByteArray>
@@ -26,16 +27,16 @@ public:
         std::vector<Value> values;
     };
 
-    // Parses a whole file. An empty file is an empty registry. On failure returns false and
-    // sets error to "line N: reason" (the caller adds the file's name).
-    bool parse(const QByteArray& bytes, QString& error);
+    // Parses a whole file. An empty file is an empty registry. A failure reads
+    // "line N: reason" (the caller adds the file's name).
+    brenmoor::core::Result<> parse(const QByteArray& bytes);
     QByteArray serialize() const;
 
-    // Why a key path cannot name a key (empty names, characters a .reg line cannot hold),
-    // or empty when it can. An empty path is the root itself.
-    static QString invalidPath(const QString& path);
-    // Why a value cannot be stored as text in the file (NUL), or empty when it can.
-    static QString invalidText(const QString& text);
+    // Fails with the reason when a key path cannot name a key (empty names, characters a
+    // .reg line cannot hold). An empty path is the root itself.
+    static brenmoor::core::Result<> checkPath(const QString& path);
+    // Fails with the reason when a text cannot be stored in the file (NUL).
+    static brenmoor::core::Result<> checkText(const QString& text);
 
     const Key* find(HKEY root, const QString& path) const;
     bool contains(HKEY root, const QString& path) const { return find(root, path) != nullptr; }

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 using brenmoor::core::AtomicFile;
+using brenmoor::core::Error;
+using brenmoor::core::fail;
+using brenmoor::core::Result;
 
 RegFileStore::RegFileStore(QString path) : m_file(std::move(path)) {}
 
@@ -23,77 +26,77 @@ RegFileStore::Stamp RegFileStore::stampOf(const QString& path) {
     return s;
 }
 
-bool RegFileStore::fail(const QString& error) {
-    m_lastError = error;
-    return false;
+Error RegFileStore::inFile(const QString& why) const {
+    return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path()), why));
 }
 
-bool RegFileStore::adopt(const QByteArray& bytes, QString& error) {
+Result<> RegFileStore::check(HKEY root, const QString& path, std::initializer_list<QString> texts) const {
+    if (brenmoor::registry::rootName(root).isEmpty()) {
+        return inFile(QStringLiteral("unknown root key"));
+    }
+    if (const Result<> valid = RegFile::checkPath(path); !valid) {
+        return inFile(valid.error().message());
+    }
+    for (const QString& text : texts) {
+        if (const Result<> valid = RegFile::checkText(text); !valid) {
+            return inFile(valid.error().message());
+        }
+    }
+    return {};
+}
+
+Result<> RegFileStore::adopt(const QByteArray& bytes) {
     if (m_loaded && bytes == m_bytes) {
-        return true;
+        m_parseError.reset();
+        return {};
     }
     m_loaded = false;
-    QString why;
-    if (!m_data.parse(bytes, why)) {
+    if (const Result<> parsed = m_data.parse(bytes); !parsed) {
         m_data.clear();
         m_bytes.clear();
-        error = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path()), why);
-        return false;
+        m_parseError = inFile(parsed.error().message());
+        return *m_parseError;
     }
+    m_parseError.reset();
     m_bytes = bytes;
     m_loaded = true;
-    return true;
+    return {};
 }
 
-bool RegFileStore::refreshLocked() {
+Result<> RegFileStore::refresh() {
     // The stamp is taken before the read: a file replaced in between then only costs
     // another read later, never a stale copy.
     const Stamp now = stampOf(path());
     if (m_stampKnown && now == m_stamp) {
-        return m_parseError.isEmpty() ? true : fail(m_parseError);
+        return m_parseError ? Result<>(*m_parseError) : Result<>();
     }
-    const brenmoor::core::Result<AtomicFile::Snapshot> snap = m_file.read();
+    const Result<AtomicFile::Snapshot> snap = m_file.read();
     if (!snap) {
         m_loaded = false;
         m_stampKnown = false;
         m_data.clear();
-        return fail(snap.error().message());
+        return snap.error();
     }
     m_stamp = now;
     m_stampKnown = true;
-    QString error;
-    if (!adopt(snap->bytes, error)) {
-        m_parseError = error;
-        return fail(error);
-    }
-    m_parseError.clear();
-    return true;
+    return adopt(snap->bytes);
 }
 
-bool RegFileStore::refresh() {
-    const std::lock_guard guard(m_mutex);
-    return refreshLocked();
-}
-
-bool RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
-                          const std::function<void(RegFile&)>& apply) {
-    const std::lock_guard guard(m_mutex);
-    if (refreshLocked() && inPlace(m_data)) {
-        return true;
+Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
+                              const std::function<void(RegFile&)>& apply) {
+    if (refresh() && inPlace(m_data)) {
+        return {};
     }
     bool applied = false;
-    const brenmoor::core::Result<bool> result = m_file.update([&](const AtomicFile::Snapshot& snap) {
+    const Result<bool> result = m_file.update([&](const AtomicFile::Snapshot& snap) {
         // Under the lock nobody else replaces the file, so this stamp belongs to snap.
         const Stamp now = stampOf(path());
-        QString error;
-        const bool parsed = adopt(snap.bytes, error);
+        const Result<> parsed = adopt(snap.bytes);
         m_stamp = now;
         m_stampKnown = true;
         if (!parsed) {
-            m_parseError = error;
-            return AtomicFile::Edit::fail(error);
+            return AtomicFile::Edit::fail(parsed.error().message());
         }
-        m_parseError.clear();
         if (inPlace(m_data)) {
             return AtomicFile::Edit::keep();
         }
@@ -109,19 +112,21 @@ bool RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
             m_loaded = false;
             m_stampKnown = false;
         }
-        return fail(result.error().message());
+        return result.error();
     }
-    return true;
+    return {};
+}
+
+Result<> RegFileStore::readable() {
+    return refresh();
 }
 
 bool RegFileStore::keyExists(HKEY root, const QString& path) {
-    const std::lock_guard guard(m_mutex);
-    return refreshLocked() && m_data.contains(root, path);
+    return refresh() && m_data.contains(root, path);
 }
 
 std::optional<QString> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
-    const std::lock_guard guard(m_mutex);
-    if (!refreshLocked()) {
+    if (!refresh()) {
         return std::nullopt;
     }
     const RegFile::Key* key = m_data.find(root, path);
@@ -136,48 +141,25 @@ std::optional<QString> RegFileStore::readString(HKEY root, const QString& path, 
 }
 
 QStringList RegFileStore::subKeys(HKEY root, const QString& path) {
-    const std::lock_guard guard(m_mutex);
-    return refreshLocked() ? m_data.subKeys(root, path) : QStringList();
+    return refresh() ? m_data.subKeys(root, path) : QStringList();
 }
 
-bool RegFileStore::canWrite() {
-    const brenmoor::core::Result<> writable = m_file.canWrite();
-    if (writable) {
-        return true;
-    }
-    const std::lock_guard guard(m_mutex);
-    return fail(writable.error().message());
+Result<> RegFileStore::canWrite() {
+    return m_file.canWrite();
 }
 
-bool RegFileStore::createKey(HKEY root, const QString& path) {
-    const QString why =
-        brenmoor::registry::rootName(root).isEmpty() ? QStringLiteral("unknown root key") : RegFile::invalidPath(path);
-    if (!why.isEmpty()) {
-        const std::lock_guard guard(m_mutex);
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(this->path()), why));
+Result<> RegFileStore::createKey(HKEY root, const QString& path) {
+    if (Result<> valid = check(root, path); !valid) {
+        return valid;
     }
     return change([&](const RegFile& data) { return path.isEmpty() || data.contains(root, path); },
                   [&](RegFile& data) { data.createKey(root, path); });
 }
 
-bool RegFileStore::writeString(HKEY root, const QString& path, const QString& name, const QString& value) {
-    QString why =
-        brenmoor::registry::rootName(root).isEmpty() ? QStringLiteral("unknown root key") : RegFile::invalidPath(path);
-    if (why.isEmpty()) {
-        why = RegFile::invalidText(name);
-    }
-    if (why.isEmpty()) {
-        why = RegFile::invalidText(value);
-    }
-    if (!why.isEmpty()) {
-        const std::lock_guard guard(m_mutex);
-        return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(this->path()), why));
+Result<> RegFileStore::writeString(HKEY root, const QString& path, const QString& name, const QString& value) {
+    if (Result<> valid = check(root, path, {name, value}); !valid) {
+        return valid;
     }
     return change([&](const RegFile& data) { return data.holdsString(root, path, name, value); },
                   [&](RegFile& data) { data.setString(root, path, name, value); });
-}
-
-QString RegFileStore::lastError() const {
-    const std::lock_guard guard(m_mutex);
-    return m_lastError;
 }

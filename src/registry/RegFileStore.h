@@ -11,7 +11,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <mutex>
+#include <initializer_list>
+#include <optional>
 
 class RegFileStore : public RegistryStore {
 public:
@@ -22,16 +23,12 @@ public:
     bool keyExists(HKEY root, const QString& path) override;
     std::optional<QString> readString(HKEY root, const QString& path, const QString& name) override;
     QStringList subKeys(HKEY root, const QString& path) override;
+    brenmoor::core::Result<> readable() override;
 
-    bool canWrite() override;
-    bool createKey(HKEY root, const QString& path) override;
-    bool writeString(HKEY root, const QString& path, const QString& name, const QString& value) override;
-
-    QString lastError() const override;
-
-    // Brings the parsed copy up to date with the file. false (and lastError()) when the
-    // file cannot be read or parsed.
-    bool refresh();
+    brenmoor::core::Result<> canWrite() override;
+    brenmoor::core::Result<> createKey(HKEY root, const QString& path) override;
+    brenmoor::core::Result<> writeString(HKEY root, const QString& path, const QString& name,
+                                         const QString& value) override;
 
 private:
     // The file's identity and state when it was last read: a rename or a rewrite changes it.
@@ -45,21 +42,25 @@ private:
     };
     static Stamp stampOf(const QString& path);
 
-    bool refreshLocked();
+    // Brings the parsed copy up to date with the file.
+    brenmoor::core::Result<> refresh();
     // Makes a change under the file's lock. inPlace tells whether the content already holds
     // it; apply makes it on the parsed copy.
-    bool change(const std::function<bool(const RegFile&)>& inPlace, const std::function<void(RegFile&)>& apply);
-    bool fail(const QString& error);
+    brenmoor::core::Result<> change(const std::function<bool(const RegFile&)>& inPlace,
+                                    const std::function<void(RegFile&)>& apply);
+    // Refuses what the file cannot hold: an unknown root, a key path that names no key, a
+    // text with a NUL in it.
+    brenmoor::core::Result<> check(HKEY root, const QString& path, std::initializer_list<QString> texts = {}) const;
+    // A failure that names the file.
+    brenmoor::core::Error inFile(const QString& why) const;
     // Adopts bytes read from the file: parses them unless they are what the copy came from.
-    bool adopt(const QByteArray& bytes, QString& error);
+    brenmoor::core::Result<> adopt(const QByteArray& bytes);
 
     brenmoor::core::AtomicFile m_file;
-    mutable std::mutex m_mutex;
     RegFile m_data;
     QByteArray m_bytes;    // what m_data was parsed from or serialised to
     bool m_loaded = false; // m_data matches m_bytes
     bool m_stampKnown = false;
-    Stamp m_stamp;        // the file as it stood when m_bytes were read
-    QString m_parseError; // set while the file on disk cannot be parsed
-    QString m_lastError;
+    Stamp m_stamp;                                     // the file as it stood when m_bytes were read
+    std::optional<brenmoor::core::Error> m_parseError; // while the file on disk cannot be parsed
 };

@@ -13,7 +13,6 @@ inline constexpr HKEY HKEY_USERS = 0x80000003u;
 inline constexpr HKEY HKEY_CURRENT_CONFIG = 0x80000005u;
 
 using REGSAM = std::uint32_t;
-inline constexpr REGSAM KEY_QUERY_VALUE = 0x0001u;
 inline constexpr REGSAM KEY_READ = 0x20019u;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003Fu;
 

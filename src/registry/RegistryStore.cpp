@@ -3,13 +3,7 @@
 #include "core/XdgPaths.h"
 #include "registry/RegFileStore.h"
 
-#include <mutex>
-
 namespace {
-std::mutex& defaultMutex() {
-    static std::mutex m;
-    return m;
-}
 std::shared_ptr<RegistryStore>& defaultSlot() {
     static std::shared_ptr<RegistryStore> store;
     return store;
@@ -17,7 +11,6 @@ std::shared_ptr<RegistryStore>& defaultSlot() {
 } // namespace
 
 std::shared_ptr<RegistryStore> RegistryStore::defaultStore() {
-    const std::lock_guard guard(defaultMutex());
     std::shared_ptr<RegistryStore>& slot = defaultSlot();
     if (!slot) {
         slot = std::make_shared<RegFileStore>(defaultPath());
@@ -26,7 +19,6 @@ std::shared_ptr<RegistryStore> RegistryStore::defaultStore() {
 }
 
 void RegistryStore::setDefaultStore(std::shared_ptr<RegistryStore> store) {
-    const std::lock_guard guard(defaultMutex());
     // nullptr: the next defaultStore() makes a fresh one at the then current defaultPath().
     defaultSlot() = std::move(store);
 }

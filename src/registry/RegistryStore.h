@@ -6,6 +6,7 @@
 // Key paths are relative to a root, with "\" between names and no leading "\"; names
 // compare without regard to letter case and keep the case they were created with.
 
+#include "core/Result.h"
 #include "registry/RegistryKeys.h"
 
 #include <QString>
@@ -17,20 +18,21 @@ class RegistryStore {
 public:
     virtual ~RegistryStore() = default;
 
-    // Read side. A store that cannot be read answers as if empty and sets lastError().
+    // Read side. A store that cannot be read answers as if empty; readable() says why.
     virtual bool keyExists(HKEY root, const QString& path) = 0;
     // name empty = the key's default value; nullopt when the key or value is missing.
     virtual std::optional<QString> readString(HKEY root, const QString& path, const QString& name) = 0;
     virtual QStringList subKeys(HKEY root, const QString& path) = 0;
+    // Whether the store can be read now; on failure the file and the line, or the system's
+    // message.
+    virtual brenmoor::core::Result<> readable() = 0;
 
-    // Write side. Each returns false and sets lastError() when the change could not be made;
-    // a change that is already in place writes nothing and returns true.
-    virtual bool canWrite() = 0;
-    virtual bool createKey(HKEY root, const QString& path) = 0;
-    virtual bool writeString(HKEY root, const QString& path, const QString& name, const QString& value) = 0;
-
-    // Why the last failed operation failed: the file and the line, or the system's message.
-    virtual QString lastError() const = 0;
+    // Write side. A failure carries the file and the line, or the system's message; a
+    // change that is already in place writes nothing and succeeds.
+    virtual brenmoor::core::Result<> canWrite() = 0;
+    virtual brenmoor::core::Result<> createKey(HKEY root, const QString& path) = 0;
+    virtual brenmoor::core::Result<> writeString(HKEY root, const QString& path, const QString& name,
+                                                 const QString& value) = 0;
 
     // The store that TRegistry uses unless it is given one: a RegFileStore at defaultPath(),
     // made on first use and kept for the rest of the process.

@@ -1,5 +1,8 @@
 #include "registry/TRegistry.h"
 
+using brenmoor::core::fail;
+using brenmoor::core::Result;
+
 namespace {
 // The rights that change keys or values.
 constexpr REGSAM writeRights = 0x0002u /* KEY_SET_VALUE */ | 0x0004u /* KEY_CREATE_SUB_KEY */;
@@ -19,19 +22,33 @@ void TRegistry::SetRootKey(HKEY root) {
     m_root = root;
 }
 
+bool TRegistry::refuse(const QString& why) {
+    m_lastFailure = why;
+    return false;
+}
+
 bool TRegistry::OpenKey(const QString& key, bool canCreate) {
     const bool relative = !key.startsWith(u'\\');
     const QString name = relative ? key : key.mid(1);
     if (name.isEmpty()) {
-        return false; // names no key: the root itself is never the open key
+        // The root itself is never the open key.
+        return refuse(QStringLiteral("\"%1\" names no key").arg(key));
     }
     const QString path = relative && m_open ? m_currentPath + u'\\' + name : name;
-    if ((m_access & writeRights) != 0 && !m_store->canWrite()) {
-        return false; // like a user who may not write there: denied, whether or not the key exists
+    if ((m_access & writeRights) != 0) {
+        // Like a user who may not write there: denied, whether or not the key exists.
+        if (const Result<> writable = m_store->canWrite(); !writable) {
+            return refuse(writable.error().message());
+        }
     }
-    const bool ok = canCreate ? m_store->createKey(m_root, path) : m_store->keyExists(m_root, path);
-    if (!ok) {
-        return false;
+    if (canCreate) {
+        if (const Result<> created = m_store->createKey(m_root, path); !created) {
+            return refuse(created.error().message());
+        }
+    } else if (!m_store->keyExists(m_root, path)) {
+        const Result<> readable = m_store->readable();
+        return refuse(readable ? QStringLiteral("the key \"%1\" does not exist").arg(path)
+                               : readable.error().message());
     }
     CloseKey();
     m_open = true;
@@ -40,9 +57,16 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
 }
 
 void TRegistry::WriteString(const QString& name, const QString& value) {
-    if (!m_open || (m_access & setValueRight) == 0 || !m_store->writeString(m_root, m_currentPath, name, value)) {
-        const QString reason = m_open ? m_store->lastError() : QStringLiteral("no key is open");
-        throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(name, reason).toStdString());
+    Result<> written = fail(QStringLiteral("no key is open"));
+    if (m_open && (m_access & setValueRight) == 0) {
+        written = fail(QStringLiteral("the key is open for reading only"));
+    } else if (m_open) {
+        written = m_store->writeString(m_root, m_currentPath, name, value);
+    }
+    if (!written) {
+        m_lastFailure = written.error().message();
+        throw ERegistryException(
+            QStringLiteral("Failed to set data for '%1': %2").arg(name, *m_lastFailure).toStdString());
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // Raised when a value cannot be written.
@@ -42,13 +43,20 @@ public:
 
     // The open key's path from the root, empty when none is open.
     QString CurrentPath() const { return m_currentPath; }
-    bool HasOpenKey() const { return m_open; }
-    RegistryStore& Store() const { return *m_store; }
+
+    // Why the last OpenKey that gave false, or the last WriteString that threw, failed: the
+    // store's reason (the file and the line, or the system's message) or what the call
+    // lacked. None until a call fails.
+    const std::optional<QString>& LastFailure() const { return m_lastFailure; }
 
 private:
+    // Notes the reason and gives false.
+    bool refuse(const QString& why);
+
     std::shared_ptr<RegistryStore> m_store;
     HKEY m_root = HKEY_CURRENT_USER;
     REGSAM m_access = KEY_ALL_ACCESS;
     bool m_open = false;
     QString m_currentPath;
+    std::optional<QString> m_lastFailure;
 };

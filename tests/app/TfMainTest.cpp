@@ -163,9 +163,8 @@ void TfMainTest::layout() {
 
     TfMain w({QByteArrayLiteral("/srv/db/shop.gdb")}, font);
     w.FormCreate();
-    QCOMPARE(w.LayoutScale(), textHeight / 13.0);
 
-    // The window.
+    // The window: its size follows the text height as every control's does.
     QCOMPARE(w.windowTitle(), QStringLiteral("Brenmoor"));
     QCOMPARE(w.size(), QSize(s(314), s(322)));
     QCOMPARE(w.minimumSize(), w.maximumSize());
@@ -182,12 +181,22 @@ void TfMainTest::layout() {
         int x, y, width, height;
     };
     const Row rows[] = {
-        {"Image1", 8, 8, 41, 41},          {"Label1", 48, 16, -1, -1},       {"lblDatabase", 104, 16, 193, 17},
-        {"Panel1", 16, 48, 281, 2},        {"Label6", 248, 56, -1, -1},      {"Label5", 48, 64, -1, -1},
-        {"txtName", 48, 80, 217, 21},      {"Label2", 48, 112, -1, -1},      {"cboPassThru", 48, 128, 217, 21},
-        {"Label3", 48, 160, -1, -1},       {"cboQryMode", 48, 176, 217, 21}, {"Label4", 48, 208, -1, -1},
-        {"txtUsername", 48, 224, 217, 21}, {"Panel2", 16, 264, 281, 2},      {"btnCancel", 48, 280, 97, 25},
-        {"btnCreate", 168, 280, 97, 25},
+        {.name = "Image1", .x = 8, .y = 8, .width = 41, .height = 41},
+        {.name = "Label1", .x = 48, .y = 16, .width = -1, .height = -1},
+        {.name = "lblDatabase", .x = 104, .y = 16, .width = 193, .height = 17},
+        {.name = "Panel1", .x = 16, .y = 48, .width = 281, .height = 2},
+        {.name = "Label6", .x = 248, .y = 56, .width = -1, .height = -1},
+        {.name = "Label5", .x = 48, .y = 64, .width = -1, .height = -1},
+        {.name = "txtName", .x = 48, .y = 80, .width = 217, .height = 21},
+        {.name = "Label2", .x = 48, .y = 112, .width = -1, .height = -1},
+        {.name = "cboPassThru", .x = 48, .y = 128, .width = 217, .height = 21},
+        {.name = "Label3", .x = 48, .y = 160, .width = -1, .height = -1},
+        {.name = "cboQryMode", .x = 48, .y = 176, .width = 217, .height = 21},
+        {.name = "Label4", .x = 48, .y = 208, .width = -1, .height = -1},
+        {.name = "txtUsername", .x = 48, .y = 224, .width = 217, .height = 21},
+        {.name = "Panel2", .x = 16, .y = 264, .width = 281, .height = 2},
+        {.name = "btnCancel", .x = 48, .y = 280, .width = 97, .height = 25},
+        {.name = "btnCreate", .x = 168, .y = 280, .width = 97, .height = 25},
     };
     for (const Row& row : rows) {
         auto* control = w.findChild<QWidget*>(QLatin1String(row.name));

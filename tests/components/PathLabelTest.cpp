@@ -7,8 +7,10 @@
 
 namespace {
 
-int sixPixelsEach(const QString& text) {
-    return static_cast<int>(text.size()) * 6;
+// A label in a window, exactly as wide as `shown` in its own font: the widest text the
+// shortening rule may pick, since every longer candidate holds more characters.
+void fitTo(TPathLabel& label, const QString& shown) {
+    label.resize(QFontMetrics(label.font()).horizontalAdvance(shown), label.height());
 }
 
 } // namespace
@@ -46,8 +48,7 @@ void PathLabelTest::showsShortenedTextAndKeepsCaption() {
     QFETCH(QString, shown);
     QWidget window;
     TPathLabel label(&window);
-    label.SetWidthMeasure(sixPixelsEach);
-    label.resize(120, label.height());
+    fitTo(label, shown);
     label.SetCaption(caption);
 
     QCOMPARE(label.Caption(), caption);
@@ -62,12 +63,11 @@ void PathLabelTest::widenedLabelShowsMoreOnlyWhenAssignedAgain() {
     const QString path = QStringLiteral(R"(C:\Archive\Sales\East\db.gdb)");
     QWidget window;
     TPathLabel label(&window);
-    label.SetWidthMeasure(sixPixelsEach);
-    label.resize(120, label.height());
+    fitTo(label, QStringLiteral(R"(C:\...\East\db.gdb)"));
     label.SetCaption(path);
     QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));
 
-    label.resize(400, label.height());
+    fitTo(label, path);
     QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));
     label.setFont(QFont(label.font().family(), 4));
     QCOMPARE(label.text(), QStringLiteral(R"(C:\...\East\db.gdb)"));

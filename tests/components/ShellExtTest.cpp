@@ -6,6 +6,7 @@
 #include "core/FileFaults.h"
 #include "registry/RegFileStore.h"
 
+#include "FileIdentity.h"
 #include "ScratchHome.h"
 
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <memory>
-#include <sys/stat.h>
 
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
@@ -31,11 +31,6 @@ void setUpAsMainWindow(TShellExt& ext, const QString& program) {
     ext.SetOpenWithMe(false);
     ext.SetOpenWith(program);
     ext.SetParamString(QStringLiteral("%1"));
-}
-
-ino_t inodeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -96,17 +91,20 @@ private slots:
             TShellExt ext;
             ext.SetDesigning(designing);
             // The order in which a stored description applies them.
-            const std::pair<const char*, QVariant> stored[] = {
-                {"IconIndex", 0},
-                {"ExtDescription", QStringLiteral("InterBase Database File")},
-                {"FileDescription", QStringLiteral("InterBase Database")},
-                {"Extension", QStringLiteral(".gdb")},
-                {"OpenWith", QStringLiteral("[Self]")},
-                {"OpenWithMe", true},
-                {"ParamString", QStringLiteral("%1")},
+            const struct {
+                const char* name;
+                QVariant value;
+            } stored[] = {
+                {.name = "IconIndex", .value = 0},
+                {.name = "ExtDescription", .value = QStringLiteral("InterBase Database File")},
+                {.name = "FileDescription", .value = QStringLiteral("InterBase Database")},
+                {.name = "Extension", .value = QStringLiteral(".gdb")},
+                {.name = "OpenWith", .value = QStringLiteral("[Self]")},
+                {.name = "OpenWithMe", .value = true},
+                {.name = "ParamString", .value = QStringLiteral("%1")},
             };
-            for (const auto& [name, value] : stored) {
-                QVERIFY(ext.setProperty(name, value));
+            for (const auto& property : stored) {
+                QVERIFY(ext.setProperty(property.name, property.value));
             }
             const QString expected = designing ? QStringLiteral("[Self]") : brenmoor::core::ExecutablePath::current();
             QCOMPARE(ext.OpenWith(), expected);
@@ -215,13 +213,13 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/brenmoor/brenmoor"));
         QVERIFY(ext.RegisterExtension());
         const QByteArray first = fileBytes();
-        const ino_t inode = inodeOf(m_file);
+        const FileIdentity before = FileIdentity::of(m_file);
 
         QVERIFY(ext.RegisterExtension());
         RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(m_file)); // as a new start would
         QVERIFY(ext.RegisterExtension());
         QCOMPARE(fileBytes(), first);
-        QCOMPARE(inodeOf(m_file), inode); // the file was not replaced
+        QVERIFY(FileIdentity::of(m_file) == before); // the file was not replaced
     }
 
     void foreignValuesAndSubkeysSurvive() {
@@ -263,7 +261,8 @@ private slots:
             if (fileExists) {
                 QCOMPARE(fileBytes(), before);
             }
-            QVERIFY(m_store->lastError().contains(QStringLiteral("may not be written")));
+            QVERIFY(ext.LastFailure().has_value());
+            QVERIFY(ext.LastFailure()->contains(QStringLiteral("may not be written")));
             FileFaults::clear();
         }
     }
@@ -277,9 +276,11 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n\n"));
-        QVERIFY(m_store->lastError().contains(QStringLiteral("cannot replace the file")));
+        QVERIFY(ext.LastFailure().has_value());
+        QVERIFY(ext.LastFailure()->contains(QStringLiteral("cannot replace the file")));
         FileFaults::clear();
         QVERIFY(ext.RegisterExtension()); // and the next start completes it
+        QVERIFY(!ext.LastFailure().has_value());
         QCOMPARE(defaultValue(QStringLiteral("InterBase Database File\\DefaultIcon")), QStringLiteral("/opt/b,0"));
     }
 
@@ -298,7 +299,7 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), broken);
-        QCOMPARE(RegistryStore::defaultStore()->lastError(),
+        QCOMPARE(ext.LastFailure().value_or(QStringLiteral("<none>")),
                  m_file + QStringLiteral(": line 2: a key line without its closing bracket"));
     }
 };

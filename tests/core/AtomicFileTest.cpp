@@ -4,6 +4,8 @@
 #include "core/AtomicFile.h"
 #include "core/FileFaults.h"
 
+#include "ScratchHome.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,17 +22,6 @@ using brenmoor::core::FileOp;
 using brenmoor::core::Result;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 mode_t modeOf(const QString& path) {
     struct stat st {};
@@ -54,23 +45,23 @@ TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
         int err;
         const char* reason;
     } faults[] = {
-        {FileOp::Write, ENOSPC, "cannot write: No space left on device"},
-        {FileOp::Sync, EIO, "cannot flush to disk: Input/output error"},
-        {FileOp::Rename, EACCES, "cannot replace the file: Permission denied"},
+        {.op = FileOp::Write, .err = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.op = FileOp::Sync, .err = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.op = FileOp::Rename, .err = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
-    writeFile(file, "old\n");
+    ScratchHome::writeFile(file, "old\n");
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
         FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
         const Result<bool> result = AtomicFile(file).update(writeNew);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message(), file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
-        EXPECT_EQ(readFile(file), QByteArray("old\n"));
+        EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
     }
     FileFaults::clear();
     EXPECT_TRUE(AtomicFile(file).update(writeNew).value());
-    EXPECT_EQ(readFile(file), QByteArray("new\n"));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
 }
 
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
@@ -90,7 +81,7 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
 }
 
 TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
-    writeFile(file, "old\n");
+    ScratchHome::writeFile(file, "old\n");
     const auto kept = AtomicFile(file).update([](const AtomicFile::Snapshot& s) {
         EXPECT_TRUE(s.exists);
         EXPECT_EQ(s.bytes, QByteArray("old\n"));
@@ -102,13 +93,13 @@ TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
         [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::fail(QStringLiteral("no")); });
     ASSERT_FALSE(failed.ok());
     EXPECT_EQ(failed.error().message(), QStringLiteral("no"));
-    EXPECT_EQ(readFile(file), QByteArray("old\n"));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
 }
 
 TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     const QString target = dir.filePath(QStringLiteral("real/store.txt"));
     QDir().mkpath(QFileInfo(target).absolutePath());
-    writeFile(target, "old\n");
+    ScratchHome::writeFile(target, "old\n");
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(target, file));
 
@@ -116,7 +107,7 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
     EXPECT_TRUE(QFileInfo(file).isSymLink());
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
-    EXPECT_EQ(readFile(target), QByteArray("new\n"));
+    EXPECT_EQ(ScratchHome::readFile(target), QByteArray("new\n"));
     EXPECT_EQ(modeOf(target), mode_t(0600));
 }
 
@@ -126,7 +117,7 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     ASSERT_TRUE(snap.ok()); // a missing file is no error
     EXPECT_FALSE(snap->exists);
     EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
-    EXPECT_EQ(readFile(deep), QByteArray("new\n"));
+    EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
 }
 
 } // namespace

@@ -21,10 +21,13 @@ TEST(ExecutablePath, DropsTheDeletedMarkOnlyWhenAFileStandsThere) {
     const struct {
         QString link, expected;
     } cases[] = {
-        {present, present},
-        {present + QStringLiteral(" (deleted)"), present}, // replaced by an update: the new file
-        {gone + QStringLiteral(" (deleted)"), gone + QStringLiteral(" (deleted)")}, // really gone: as reported
-        {dir.filePath(QStringLiteral("a (deleted) b")), dir.filePath(QStringLiteral("a (deleted) b"))},
+        {.link = present, .expected = present},
+        // replaced by an update: the new file
+        {.link = present + QStringLiteral(" (deleted)"), .expected = present},
+        // really gone: as reported
+        {.link = gone + QStringLiteral(" (deleted)"), .expected = gone + QStringLiteral(" (deleted)")},
+        {.link = dir.filePath(QStringLiteral("a (deleted) b")),
+         .expected = dir.filePath(QStringLiteral("a (deleted) b"))},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ExecutablePath::fromProcLink(c.link), c.expected) << c.link.toStdString();
@@ -34,5 +37,7 @@ TEST(ExecutablePath, DropsTheDeletedMarkOnlyWhenAFileStandsThere) {
 TEST(ExecutablePath, CurrentIsThisTestProgram) {
     const QString self = ExecutablePath::current();
     EXPECT_TRUE(QFileInfo(self).isAbsolute());
-    EXPECT_EQ(QFileInfo(self).fileName(), QStringLiteral("test_core_executablepath"));
+    // The name this program was started by, whatever the build calls it.
+    const QString started = QString::fromStdString(testing::internal::GetArgvs().at(0));
+    EXPECT_EQ(QFileInfo(self).fileName(), QFileInfo(started).fileName());
 }

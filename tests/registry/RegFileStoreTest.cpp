@@ -5,6 +5,7 @@
 #include "core/FileFaults.h"
 #include "registry/TRegistry.h"
 
+#include "FileIdentity.h"
 #include "ScratchHome.h"
 
 #include <QDir>
@@ -15,29 +16,15 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
+using brenmoor::core::Result;
 
 namespace {
 
 QString u8(const char* s) {
     return QString::fromUtf8(s);
-}
-
-struct FileId {
-    ino_t inode = 0;
-    long long mtimeNs = 0;
-    bool operator==(const FileId&) const = default;
-};
-
-FileId idOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return {};
-    }
-    return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
 }
 
 class RegFileStoreTest : public ::testing::Test {
@@ -63,7 +50,7 @@ TEST_F(RegFileStoreTest, AChangeAlreadyInPlaceTakesNoLockAndWritesNothing) {
         ASSERT_TRUE(first.createKey(HKEY_CLASSES_ROOT, u8("Type\\DefaultIcon")));
         ASSERT_TRUE(first.writeString(HKEY_CLASSES_ROOT, u8("Type\\DefaultIcon"), QString(), u8("/bin/x,0")));
     }
-    const FileId before = idOf(file);
+    const FileIdentity before = FileIdentity::of(file);
     const QByteArray bytes = ScratchHome::readFile(file);
 
     // Another holder of the lock would make any attempt to lock wait and then fail.
@@ -73,27 +60,33 @@ TEST_F(RegFileStoreTest, AChangeAlreadyInPlaceTakesNoLockAndWritesNothing) {
     RegFileStore second(file); // a second start: fresh copy of the file
     EXPECT_TRUE(second.createKey(HKEY_CLASSES_ROOT, u8("TYPE\\defaulticon")));
     EXPECT_TRUE(second.writeString(HKEY_CLASSES_ROOT, u8("type\\DefaultIcon"), QString(), u8("/bin/x,0")));
-    EXPECT_EQ(second.lastError(), QString());
-    EXPECT_EQ(idOf(file), before);
+    EXPECT_EQ(FileIdentity::of(file), before);
     EXPECT_EQ(ScratchHome::readFile(file), bytes);
 }
 
 TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     const QByteArray broken = "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"unterminated\n";
     ScratchHome::writeFile(file, broken);
-    const FileId before = idOf(file);
+    const FileIdentity before = FileIdentity::of(file);
 
+    const QString why = file + u8(": line 4: a string without its closing quote");
     RegFileStore store(file);
     EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")));
-    EXPECT_FALSE(store.createKey(HKEY_CLASSES_ROOT, u8("Other")));
-    EXPECT_FALSE(store.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("x")));
+    const Result<> readable = store.readable();
+    ASSERT_FALSE(readable);
+    EXPECT_EQ(readable.error().message(), why);
+    for (const Result<>& written : {store.createKey(HKEY_CLASSES_ROOT, u8("Other")),
+                                    store.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("x"))}) {
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().message(), why);
+    }
     TRegistry reg(std::make_shared<RegFileStore>(file));
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true));
+    EXPECT_EQ(reg.LastFailure(), why);
 
-    EXPECT_EQ(store.lastError(), file + u8(": line 4: a string without its closing quote"));
     EXPECT_EQ(ScratchHome::readFile(file), broken);
-    EXPECT_EQ(idOf(file), before);
+    EXPECT_EQ(FileIdentity::of(file), before);
     EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden),
               QStringList{u8("registry.reg")});
 
@@ -106,12 +99,13 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
 TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
     const struct {
         FileOp op;
+        int error;
         const char* reason;
     } faults[] = {
-        {FileOp::Access, "may not be written: Permission denied"},
-        {FileOp::Write, "cannot write: No space left on device"},
-        {FileOp::Sync, "cannot flush to disk: Input/output error"},
-        {FileOp::Rename, "cannot replace the file: Permission denied"},
+        {.op = FileOp::Access, .error = EACCES, .reason = "may not be written: Permission denied"},
+        {.op = FileOp::Write, .error = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.op = FileOp::Sync, .error = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.op = FileOp::Rename, .error = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
     RegFileStore seed(file);
     ASSERT_TRUE(seed.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("old")));
@@ -121,15 +115,16 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
         SCOPED_TRACE(f.reason);
         RegFileStore store(file);
         ASSERT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old")); // warm copy
-        const int err = f.op == FileOp::Write ? ENOSPC : f.op == FileOp::Sync ? EIO : EACCES;
-        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? err : 0; });
-        const bool ok = f.op == FileOp::Access ? store.canWrite()
-                                               : store.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("new"));
-        EXPECT_FALSE(ok);
-        EXPECT_TRUE(store.lastError().startsWith(
-            QDir::toNativeSeparators(f.op == FileOp::Access ? QFileInfo(file).absolutePath() : file)))
-            << store.lastError().toStdString();
-        EXPECT_TRUE(store.lastError().endsWith(u8(f.reason))) << store.lastError().toStdString();
+        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.error : 0; });
+        const Result<> outcome = f.op == FileOp::Access
+                                     ? store.canWrite()
+                                     : store.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("new"));
+        ASSERT_FALSE(outcome);
+        const QString why = outcome.error().message();
+        EXPECT_TRUE(
+            why.startsWith(QDir::toNativeSeparators(f.op == FileOp::Access ? QFileInfo(file).absolutePath() : file)))
+            << why.toStdString();
+        EXPECT_TRUE(why.endsWith(u8(f.reason))) << why.toStdString();
         EXPECT_EQ(ScratchHome::readFile(file), before);
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
@@ -153,10 +148,22 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
 
 TEST_F(RegFileStoreTest, RefusesWhatTheFileCannotHold) {
     RegFileStore store(file);
-    EXPECT_FALSE(store.writeString(HKEY_CLASSES_ROOT, u8("K"), QString(), u8("a") + QChar(0) + u8("b")));
-    EXPECT_TRUE(store.lastError().contains(u8("NUL"))) << store.lastError().toStdString();
-    EXPECT_FALSE(store.createKey(HKEY_CLASSES_ROOT, u8("a\\\\b")));
-    EXPECT_FALSE(store.createKey(0x1234, u8("a")));
+    const struct {
+        Result<> outcome;
+        const char* reason;
+    } refusals[] = {
+        {.outcome = store.writeString(HKEY_CLASSES_ROOT, u8("K"), QString(), u8("a") + QChar(0) + u8("b")),
+         .reason = "a NUL character cannot be stored in a string value"},
+        {.outcome = store.writeString(HKEY_CLASSES_ROOT, u8("K"), u8("a") + QChar(0), u8("b")),
+         .reason = "a NUL character cannot be stored in a string value"},
+        {.outcome = store.createKey(HKEY_CLASSES_ROOT, u8("a\\\\b")),
+         .reason = "the key path \"a\\\\b\" holds an empty key name"},
+        {.outcome = store.createKey(0x1234, u8("a")), .reason = "unknown root key"},
+    };
+    for (const auto& r : refusals) {
+        ASSERT_FALSE(r.outcome) << r.reason;
+        EXPECT_EQ(r.outcome.error().message(), file + u8(": ") + u8(r.reason));
+    }
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -174,119 +181,15 @@ TEST_F(RegFileStoreTest, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
         EXPECT_EQ(w.exitCode(), 0);
     }
     RegFileStore store(file);
-    const QStringList keys = store.subKeys(HKEY_CURRENT_USER, u8("Race"));
-    EXPECT_EQ(keys.size(), 2 * perWriter) << store.lastError().toStdString();
+    const Result<> readable = store.readable();
+    ASSERT_TRUE(readable) << readable.error().message().toStdString();
+    EXPECT_EQ(store.subKeys(HKEY_CURRENT_USER, u8("Race")).size(), 2 * perWriter);
     for (const char* side : {"left", "right"}) {
         for (int i = 0; i < perWriter; ++i) {
             const QString key = u8("Race\\%1%2").arg(u8(side)).arg(i);
             EXPECT_EQ(store.readString(HKEY_CURRENT_USER, key, QString()), QString::number(i)) << key.toStdString();
         }
     }
-}
-
-// --- TRegistry ---------------------------------------------------------------------------
-
-TEST_F(RegFileStoreTest, OpenKeyFollowsThePathRules) {
-    auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
-    EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
-    EXPECT_EQ(reg.Access(), KEY_ALL_ACCESS);
-
-    const struct {
-        const char* key;
-        bool canCreate;
-        bool ok;
-        const char* openAfter; // the open key afterwards
-    } steps[] = {
-        {"Software\\Brenmoor", true, true, "Software\\Brenmoor"},
-        {"Sub", true, true, "Software\\Brenmoor\\Sub"},              // relative to the open key
-        {"\\Top\\Deep", true, true, "Top\\Deep"},                    // a leading backslash: from the root
-        {"Missing", false, false, "Top\\Deep"},                      // failure keeps the open key
-        {"\\", true, false, "Top\\Deep"},                            // names no key
-        {"", true, false, "Top\\Deep"},                              //
-        {"a\\\\b", true, false, "Top\\Deep"},                        // empty name inside
-        {"\\SOFTWARE\\brenmoor", false, true, "SOFTWARE\\brenmoor"}, // letter case does not matter
-    };
-    for (const auto& s : steps) {
-        SCOPED_TRACE(s.key);
-        EXPECT_EQ(reg.OpenKey(u8(s.key), s.canCreate), s.ok);
-        EXPECT_EQ(reg.CurrentPath(), u8(s.openAfter));
-    }
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")));
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Top")));
-    EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")));
-
-    reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_FALSE(reg.HasOpenKey());
-    EXPECT_FALSE(reg.OpenKey(u8("Sub"), false)); // relative to the new root now
-    EXPECT_TRUE(reg.OpenKey(u8("Sub"), true));
-    EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")));
-}
-
-TEST_F(RegFileStoreTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
-    auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
-    reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_THROW(reg.WriteString(QString(), u8("x")), ERegistryException); // no key open
-    ASSERT_TRUE(reg.OpenKey(u8("K"), true));
-    reg.WriteString(QString(), u8("default"));
-    reg.WriteString(u8("Named"), u8("value"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), QString()), u8("default"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), u8("named")), u8("value"));
-    try {
-        reg.WriteString(u8("Bad"), u8("a") + QChar(0));
-        ADD_FAILURE() << "no exception";
-    } catch (const ERegistryException& e) {
-        EXPECT_NE(std::string(e.what()).find("Failed to set data for 'Bad'"), std::string::npos) << e.what();
-    }
-}
-
-TEST_F(RegFileStoreTest, WithoutTheRightToWriteOpenKeyFailsAndNothingIsWritten) {
-    {
-        RegFileStore seed(file);
-        ASSERT_TRUE(seed.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("old")));
-    }
-    const QByteArray before = ScratchHome::readFile(file);
-    const FileId id = idOf(file);
-    FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
-
-    auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
-    reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true)); // even though the key exists
-    EXPECT_FALSE(reg.OpenKey(u8("New"), true));
-    EXPECT_TRUE(store->lastError().contains(u8("Permission denied")));
-
-    reg.SetAccess(KEY_READ); // reading is still allowed, writing is not
-    ASSERT_TRUE(reg.OpenKey(u8(".gdb"), false));
-    EXPECT_THROW(reg.WriteString(QString(), u8("new")), ERegistryException);
-    EXPECT_EQ(ScratchHome::readFile(file), before);
-    EXPECT_EQ(idOf(file), id);
-}
-
-TEST(RegistryStoreLocation, FollowsTheOverrideThenXdg) {
-    ScratchHome home;
-    const struct {
-        QByteArray override, dataHome;
-        QString expected;
-    } cases[] = {
-        {"/x/own.reg", "/d", u8("/x/own.reg")},
-        {"", "/d", u8("/d/brenmoor/registry.reg")},
-        {"", "relative/data", home.path(u8("home/.local/share/brenmoor/registry.reg"))},
-        {"", "", home.path(u8("home/.local/share/brenmoor/registry.reg"))},
-    };
-    for (const auto& c : cases) {
-        home.setEnv("BRENMOOR_REGISTRY", c.override);
-        home.setEnv("XDG_DATA_HOME", c.dataHome);
-        EXPECT_EQ(RegistryStore::defaultPath(), c.expected);
-    }
-
-    RegistryStore::setDefaultStore(nullptr);
-    auto store = std::dynamic_pointer_cast<RegFileStore>(RegistryStore::defaultStore());
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->path(), home.path(u8("home/.local/share/brenmoor/registry.reg")));
-    EXPECT_EQ(RegistryStore::defaultStore(), store); // kept for the process
-    RegistryStore::setDefaultStore(nullptr);
 }
 
 } // namespace

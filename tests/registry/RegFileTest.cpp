@@ -18,17 +18,20 @@ struct Awkward {
 };
 
 const Awkward awkward[] = {
-    {"empty", QString(), ""},
-    {"plain", u8("InterBase Database"), "InterBase Database"},
-    {"quotes", u8("say \"hi\""), "say \\\"hi\\\""},
-    {"backslashes", u8("C:\\Apps\\tool.exe,0"), "C:\\\\Apps\\\\tool.exe,0"},
-    {"trailing backslash", u8("C:\\Apps\\"), "C:\\\\Apps\\\\"},
-    {"quoted command", u8("\"C:\\Program Files\\t.exe\" \"%1\""), "\\\"C:\\\\Program Files\\\\t.exe\\\" \\\"%1\\\""},
-    {"line breaks", u8("one\ntwo\r\nthree"), "one\\ntwo\\r\\nthree"},
-    {"non-ASCII", u8("Datenbank \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"),
-     "Datenbank \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
-    {"brackets and equals", u8("[x]=@;\"y\"="), "[x]=@;\\\"y\\\"="},
-    {"blanks at the ends", u8("  padded  "), "  padded  "},
+    {.label = "empty", .text = QString(), .written = ""},
+    {.label = "plain", .text = u8("InterBase Database"), .written = "InterBase Database"},
+    {.label = "quotes", .text = u8("say \"hi\""), .written = "say \\\"hi\\\""},
+    {.label = "backslashes", .text = u8("C:\\Apps\\tool.exe,0"), .written = "C:\\\\Apps\\\\tool.exe,0"},
+    {.label = "trailing backslash", .text = u8("C:\\Apps\\"), .written = "C:\\\\Apps\\\\"},
+    {.label = "quoted command",
+     .text = u8("\"C:\\Program Files\\t.exe\" \"%1\""),
+     .written = "\\\"C:\\\\Program Files\\\\t.exe\\\" \\\"%1\\\""},
+    {.label = "line breaks", .text = u8("one\ntwo\r\nthree"), .written = "one\\ntwo\\r\\nthree"},
+    {.label = "non-ASCII",
+     .text = u8("Datenbank \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"),
+     .written = "Datenbank \xc3\xbc \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80"},
+    {.label = "brackets and equals", .text = u8("[x]=@;\"y\"="), .written = "[x]=@;\\\"y\\\"="},
+    {.label = "blanks at the ends", .text = u8("  padded  "), .written = "  padded  "},
 };
 
 TEST(RegFile, AwkwardStringsRoundTripWithTheirEscapes) {
@@ -42,8 +45,8 @@ TEST(RegFile, AwkwardStringsRoundTripWithTheirEscapes) {
         EXPECT_TRUE(bytes.contains("@=" + quoted + "\n")) << bytes.constData();
 
         RegFile back;
-        QString error;
-        ASSERT_TRUE(back.parse(bytes, error)) << error.toStdString();
+        const brenmoor::core::Result<> parsed = back.parse(bytes);
+        ASSERT_TRUE(parsed) << parsed.error().message().toStdString();
         const RegFile::Key* key = back.find(HKEY_CLASSES_ROOT, u8("K"));
         ASSERT_NE(key, nullptr);
         ASSERT_NE(RegFile::findValue(*key, QString()), nullptr);
@@ -112,8 +115,8 @@ TEST(RegFile, ReadsWhatEditorsWriteAndKeepsOtherValueTypes) {
                             "  03,04\r\n"
                             "[HKEY_CLASSES_ROOT\\Deep\\Er]\r\n";
     RegFile file;
-    QString error;
-    ASSERT_TRUE(file.parse(text, error)) << error.toStdString();
+    const brenmoor::core::Result<> parsed = file.parse(text);
+    ASSERT_TRUE(parsed) << parsed.error().message().toStdString();
     EXPECT_TRUE(file.holdsString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("InterBase Database File")));
     EXPECT_TRUE(file.contains(HKEY_CLASSES_ROOT, u8("Deep")));
     EXPECT_EQ(file.serialize(), QByteArray("REGEDIT4\n\n"
@@ -125,9 +128,8 @@ TEST(RegFile, ReadsWhatEditorsWriteAndKeepsOtherValueTypes) {
 
 TEST(RegFile, EmptyTextIsAnEmptyRegistry) {
     RegFile file;
-    QString error;
-    EXPECT_TRUE(file.parse(QByteArray(), error));
-    EXPECT_TRUE(file.parse(" \n\n", error));
+    EXPECT_TRUE(file.parse(QByteArray()));
+    EXPECT_TRUE(file.parse(" \n\n"));
     EXPECT_EQ(file.keyCount(), 0u);
     EXPECT_EQ(file.serialize(), QByteArray("REGEDIT4\n\n"));
 }
@@ -137,37 +139,40 @@ TEST(RegFile, MalformedTextNamesItsLine) {
         QByteArray text;
         const char* error;
     } cases[] = {
-        {"Windows Registry Editor Version 5.00\n", "line 1: the file does not start with REGEDIT4"},
-        {"REGEDIT4\n\n@=\"x\"\n", "line 3: a value before the first key"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\nnonsense\n", "line 3: neither a key, a value nor a comment"},
-        {"REGEDIT4\n[HKEY_NOWHERE\\a]\n", "line 2: unknown root key in [HKEY_NOWHERE\\a]"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a\n", "line 2: a key line without its closing bracket"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a\\\\b]\n", "line 2: the key path \"a\\\\b\" holds an empty key name"},
-        {"REGEDIT4\n[-HKEY_CLASSES_ROOT\\a]\n", "line 2: an entry that removes a key"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"x\"=-\n", "line 3: an entry that removes a value"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"open\n", "line 3: a string without its closing quote"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"a\\tb\"\n", "line 3: unknown escape \\t in a string"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"a\" x\n", "line 3: text after the closing quote"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"x\" \"y\"\n", "line 3: a value name without \"=\""},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=42\n", "line 3: a value of unknown type"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"b\"=hex:01,\\\n", "line 3: the file ends inside a value"},
-        {"REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"\xff\xfe\"\n", "line 3: not UTF-8 text"},
+        {.text = "Windows Registry Editor Version 5.00\n", .error = "line 1: the file does not start with REGEDIT4"},
+        {.text = "REGEDIT4\n\n@=\"x\"\n", .error = "line 3: a value before the first key"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\nnonsense\n",
+         .error = "line 3: neither a key, a value nor a comment"},
+        {.text = "REGEDIT4\n[HKEY_NOWHERE\\a]\n", .error = "line 2: unknown root key in [HKEY_NOWHERE\\a]"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a\n", .error = "line 2: a key line without its closing bracket"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a\\\\b]\n",
+         .error = "line 2: the key path \"a\\\\b\" holds an empty key name"},
+        {.text = "REGEDIT4\n[-HKEY_CLASSES_ROOT\\a]\n", .error = "line 2: an entry that removes a key"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"x\"=-\n", .error = "line 3: an entry that removes a value"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"open\n", .error = "line 3: a string without its closing quote"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"a\\tb\"\n", .error = "line 3: unknown escape \\t in a string"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"a\" x\n", .error = "line 3: text after the closing quote"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"x\" \"y\"\n", .error = "line 3: a value name without \"=\""},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=42\n", .error = "line 3: a value of unknown type"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n\"b\"=hex:01,\\\n",
+         .error = "line 3: the file ends inside a value"},
+        {.text = "REGEDIT4\n[HKEY_CLASSES_ROOT\\a]\n@=\"\xff\xfe\"\n", .error = "line 3: not UTF-8 text"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.constData());
         RegFile file;
-        QString error;
-        EXPECT_FALSE(file.parse(c.text, error));
-        EXPECT_EQ(error.toStdString(), c.error);
+        const brenmoor::core::Result<> parsed = file.parse(c.text);
+        ASSERT_FALSE(parsed);
+        EXPECT_EQ(parsed.error().message().toStdString(), c.error);
     }
 }
 
 TEST(RegFile, RefusesWhatALineCannotHold) {
-    EXPECT_TRUE(RegFile::invalidPath(u8("a\\b c\\d")).isEmpty());
+    EXPECT_TRUE(RegFile::checkPath(u8("a\\b c\\d")));
     for (const char* bad : {"\\a", "a\\", "a\\\\b", "a\nb"}) {
-        EXPECT_FALSE(RegFile::invalidPath(u8(bad)).isEmpty()) << bad;
+        EXPECT_FALSE(RegFile::checkPath(u8(bad))) << bad;
     }
-    EXPECT_FALSE(RegFile::invalidText(QString(u8("a")) + QChar(0)).isEmpty());
+    EXPECT_FALSE(RegFile::checkText(QString(u8("a")) + QChar(0)));
 }
 
 } // namespace

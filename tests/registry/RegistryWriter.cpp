@@ -17,8 +17,10 @@ int main(int argc, char** argv) {
     const int count = std::atoi(argv[3]);
     for (int i = 0; i < count; ++i) {
         const QString key = QStringLiteral("Race\\%1%2").arg(prefix).arg(i);
-        if (!store.writeString(HKEY_CURRENT_USER, key, QString(), QString::number(i))) {
-            std::fprintf(stderr, "%s\n", qPrintable(store.lastError()));
+        if (const brenmoor::core::Result<> written =
+                store.writeString(HKEY_CURRENT_USER, key, QString(), QString::number(i));
+            !written) {
+            std::fprintf(stderr, "%s\n", qPrintable(written.error().message()));
             return 1;
         }
     }

@@ -6,6 +6,7 @@
 #include "registry/TRegistry.h"
 
 #include <cstdio>
+#include <optional>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -14,24 +15,29 @@ int main(int argc, char** argv) {
     }
     auto store = std::make_shared<RegFileStore>(QString::fromLocal8Bit(argv[1]));
     int faults = 0;
-    auto expectFailure = [&](bool ok, const char* what) {
-        const QString why = store->lastError();
-        std::printf("%s: %s (%s)\n", what, ok ? "succeeded" : "refused", qPrintable(why));
-        if (ok || why.isEmpty()) {
+    // A refusal counts only with its reason.
+    auto expectFailure = [&](const char* what, bool ok, const std::optional<QString>& why) {
+        std::printf("%s: %s (%s)\n", what, ok ? "succeeded" : "refused", qPrintable(why.value_or(QString())));
+        if (ok || !why || why->isEmpty()) {
             ++faults;
         }
     };
+    auto expectRefused = [&](const char* what, const brenmoor::core::Result<>& outcome) {
+        expectFailure(what, outcome.ok(), outcome.ok() ? std::nullopt : std::optional(outcome.error().message()));
+    };
 
-    expectFailure(store->canWrite(), "canWrite");
+    expectRefused("canWrite", store->canWrite());
     {
         TRegistry reg(store);
         reg.SetRootKey(HKEY_CLASSES_ROOT);
-        expectFailure(reg.OpenKey(QStringLiteral(".gdb"), true), "OpenKey existing key");
-        expectFailure(reg.OpenKey(QStringLiteral("\\InterBase Database File\\DefaultIcon"), true), "OpenKey new key");
+        for (const QString& key : {QStringLiteral(".gdb"), QStringLiteral("\\InterBase Database File\\DefaultIcon")}) {
+            const bool opened = reg.OpenKey(key, true);
+            expectFailure(qPrintable(QStringLiteral("OpenKey ") + key), opened, reg.LastFailure());
+        }
     }
     // Past the rights check, the file layer itself must refuse too.
-    expectFailure(store->createKey(HKEY_CLASSES_ROOT, QStringLiteral("Sneaked")), "createKey");
-    expectFailure(store->writeString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString(), QStringLiteral("changed")),
-                  "writeString");
+    expectRefused("createKey", store->createKey(HKEY_CLASSES_ROOT, QStringLiteral("Sneaked")));
+    expectRefused("writeString",
+                  store->writeString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString(), QStringLiteral("changed")));
     return faults == 0 ? 0 : 1;
 }

@@ -1,8 +1,8 @@
-#include "registry/DesktopEntry.h"
+#include "desktop/DesktopEntry.h"
 
 #include "core/BackslashEscape.h"
 
-namespace brenmoor::registry {
+namespace brenmoor::desktop {
 
 using core::BackslashEscape;
 
@@ -188,4 +188,4 @@ QByteArray DesktopEntry::text() const {
     return t.toUtf8();
 }
 
-} // namespace brenmoor::registry
+} // namespace brenmoor::desktop

@@ -2,7 +2,7 @@
 # End to end with the desktop's own tools: after a set-up sync, GIO knows our type for a
 # .gdb file, names our desktop entry as its default, and opening a file with a hard name
 # starts the registered program with exactly that path as its first argument.
-#   test_registry_desktop_gio.sh SYNC_HELPER
+#   desktop-gio.sh SYNC_TOOL
 set -euo pipefail
 helper=$1
 
@@ -14,7 +14,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/share"
+export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/share" QT_QPA_PLATFORM=offscreen
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 unset DBUS_SESSION_BUS_ADDRESS
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace brenmoor::registry {
+namespace brenmoor::desktop {
 
 class DesktopEntry {
 public:
@@ -39,4 +39,4 @@ public:
     static QString escapeValue(const QString& value);
 };
 
-} // namespace brenmoor::registry
+} // namespace brenmoor::desktop

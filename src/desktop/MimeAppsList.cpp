@@ -1,8 +1,8 @@
-#include "registry/MimeAppsList.h"
+#include "desktop/MimeAppsList.h"
 
 #include <QStringDecoder>
 
-namespace brenmoor::registry {
+namespace brenmoor::desktop {
 
 namespace {
 QStringList splitIds(const QString& value) {
@@ -17,21 +17,19 @@ QStringList splitIds(const QString& value) {
 }
 } // namespace
 
-bool MimeAppsList::parse(const QByteArray& bytes, QString& error) {
+core::Result<> MimeAppsList::parse(const QByteArray& bytes) {
     m_lines.clear();
     m_changed = false;
     if (bytes.contains('\0')) {
-        error = QStringLiteral("it holds binary data");
-        return false;
+        return core::fail(QStringLiteral("it holds binary data"));
     }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(bytes);
     if (decoder.hasError()) {
-        error = QStringLiteral("it is not UTF-8 text");
-        return false;
+        return core::fail(QStringLiteral("it is not UTF-8 text"));
     }
     if (text.isEmpty()) {
-        return true;
+        return {};
     }
     m_finalNewline = text.endsWith(QLatin1Char('\n'));
     QStringList raw = text.split(QLatin1Char('\n'));
@@ -47,7 +45,7 @@ bool MimeAppsList::parse(const QByteArray& bytes, QString& error) {
         line.text = t;
         m_lines.push_back(std::move(line));
     }
-    return true;
+    return {};
 }
 
 QByteArray MimeAppsList::bytes() const {
@@ -175,4 +173,4 @@ void MimeAppsList::addAssociation(const QString& type, const QString& desktopId)
     }
 }
 
-} // namespace brenmoor::registry
+} // namespace brenmoor::desktop

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 
 class MemoryRegistryStore : public RegistryStore {
 public:
@@ -35,9 +36,14 @@ public:
         return out;
     }
 
-    bool canWrite() override { return true; }
+    brenmoor::core::Result<> readable() override {
+        return m_readFailure ? brenmoor::core::Result<>(brenmoor::core::fail(*m_readFailure))
+                             : brenmoor::core::Result<>();
+    }
 
-    bool createKey(HKEY root, const QString& path) override {
+    brenmoor::core::Result<> canWrite() override { return {}; }
+
+    brenmoor::core::Result<> createKey(HKEY root, const QString& path) override {
         QString sofar;
         for (const QString& part : path.split(QLatin1Char('\\'))) {
             sofar = sofar.isEmpty() ? part : sofar + QLatin1Char('\\') + part;
@@ -46,31 +52,31 @@ public:
                 key.name = sofar;
             }
         }
-        return true;
+        return {};
     }
 
-    bool writeString(HKEY root, const QString& path, const QString& name, const QString& value) override {
-        createKey(root, path);
+    brenmoor::core::Result<> writeString(HKEY root, const QString& path, const QString& name,
+                                         const QString& value) override {
+        (void)createKey(root, path);
         m_keys[id(root, path)].values[name.toLower()] = value;
-        return true;
+        return {};
     }
 
-    QString lastError() const override { return m_lastError; }
     // A store that cannot be read: answers as if empty and says why.
     void breakReading(const QString& why) {
         m_keys.clear();
-        m_lastError = why;
+        m_readFailure = why;
     }
 
     // What the file-type registration writes for one extension.
     void registerType(const QString& extension, const QString& typeKey, const QString& description,
                       const QString& program, const QString& params = QStringLiteral("%1")) {
-        writeString(HKEY_CLASSES_ROOT, extension, QString(), typeKey);
-        writeString(HKEY_CLASSES_ROOT, typeKey, QString(), description);
-        writeString(HKEY_CLASSES_ROOT, typeKey + QStringLiteral("\\DefaultIcon"), QString(),
-                    program + QStringLiteral(",0"));
-        writeString(HKEY_CLASSES_ROOT, typeKey + QStringLiteral("\\Shell\\Open\\Command"), QString(),
-                    QLatin1Char('"') + program + QStringLiteral("\" \"") + params + QLatin1Char('"'));
+        (void)writeString(HKEY_CLASSES_ROOT, extension, QString(), typeKey);
+        (void)writeString(HKEY_CLASSES_ROOT, typeKey, QString(), description);
+        (void)writeString(HKEY_CLASSES_ROOT, typeKey + QStringLiteral("\\DefaultIcon"), QString(),
+                          program + QStringLiteral(",0"));
+        (void)writeString(HKEY_CLASSES_ROOT, typeKey + QStringLiteral("\\Shell\\Open\\Command"), QString(),
+                          QLatin1Char('"') + program + QStringLiteral("\" \"") + params + QLatin1Char('"'));
     }
 
 private:
@@ -82,5 +88,5 @@ private:
         return QString::number(root) + QLatin1Char(':') + (path.isEmpty() ? QString() : path.toLower());
     }
     std::map<QString, Key> m_keys;
-    QString m_lastError;
+    std::optional<QString> m_readFailure;
 };

@@ -3,11 +3,13 @@
 // icon theme) in line with the file types registered under HKEY_CLASSES_ROOT, as the
 // system shell would read them on Windows.
 
+#include "core/Result.h"
+#include "desktop/DesktopPlan.h"
 #include "registry/RegistryStore.h"
 
-#include <QByteArray>
 #include <QString>
-#include <functional>
+
+namespace brenmoor::desktop {
 
 class DesktopRegistration {
 public:
@@ -16,12 +18,12 @@ public:
         Open,  // a start with a file: keep the association current, never take the default
     };
 
-    // The program's own icon as PNG bytes at size x size pixels; used when a DefaultIcon
-    // names this program.
-    using IconSource = std::function<QByteArray(int size)>;
+    using IconSource = DesktopPlan::IconSource;
 
     // Writes and runs nothing when the registered types are what was last brought to the
-    // desktop. On failure returns false and sets error to a sentence for the user.
-    static bool Sync(RegistryStore& store, Mode mode, const QString& executablePath, const IconSource& ownIcon,
-                     QString& error);
+    // desktop. A failure carries one sentence for the user.
+    static core::Result<> Sync(RegistryStore& store, Mode mode, const QString& executablePath,
+                               const IconSource& ownIcon);
 };
+
+} // namespace brenmoor::desktop

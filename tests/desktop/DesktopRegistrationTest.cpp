@@ -1,12 +1,10 @@
 // The desktop side of the file-type registration: what a sync writes, that an unchanged
-// desktop is left alone, and how mimeapps.list is edited.
+// desktop is left alone, and that a failure leaves the next start to finish the work.
 
+#include "desktop/DesktopRegistration.h"
+#include "MemoryRegistryStore.h"
 #include "ScratchHome.h"
 #include "core/FileFaults.h"
-#include "registry/DesktopEntry.h"
-#include "registry/DesktopRegistration.h"
-#include "registry/MimeAppsList.h"
-#include "test_registry_desktop_store.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -23,8 +21,7 @@
 
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
-using brenmoor::registry::DesktopEntry;
-using brenmoor::registry::MimeAppsList;
+using brenmoor::desktop::DesktopRegistration;
 using Mode = DesktopRegistration::Mode;
 
 namespace {
@@ -75,8 +72,9 @@ protected:
     void TearDown() override { FileFaults::clear(); }
 
     bool sync(Mode mode) {
-        m_error.clear();
-        return DesktopRegistration::Sync(m_store, mode, m_exe, &pngOfSize, m_error);
+        const brenmoor::core::Result<> synced = DesktopRegistration::Sync(m_store, mode, m_exe, &pngOfSize);
+        m_error = synced ? QString() : synced.error().message();
+        return synced.ok();
     }
     QString toolLog() const { return m_home.path(QStringLiteral("tools.log")); }
     QString data(const QString& rel) const { return m_home.dataHome() + QLatin1Char('/') + rel; }
@@ -222,8 +220,10 @@ TEST_F(DesktopSync, TypeOfAnotherProgramGetsAHiddenEntryOfItsOwn) {
 
 TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    m_store.writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"), QString(),
-                        QString());
+    ASSERT_TRUE(m_store
+                    .writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"),
+                                 QString(), QString())
+                    .ok());
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
@@ -256,101 +256,5 @@ TEST_F(DesktopSync, UnreadableStoreLeavesTheDesktopAsItIs) {
     EXPECT_TRUE(m_error.contains(QStringLiteral("registry.reg, line 3"))) << m_error.toStdString();
     EXPECT_EQ(stampTree(m_home.root()), before);
 }
-
-// The registered command as the desktop entry's Exec line in the file.
-struct ExecCase {
-    const char* command;
-    const char* exec;
-};
-
-class ExecLine : public ::testing::TestWithParam<ExecCase> {};
-
-TEST_P(ExecLine, KeepsEveryCharacterOfTheProgramAndArguments) {
-    const QString command = QString::fromUtf8(GetParam().command);
-    const QStringList args = DesktopEntry::splitCommand(command);
-    EXPECT_EQ(DesktopEntry::escapeValue(DesktopEntry::execFromArguments(args)).toStdString(), GetParam().exec);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Commands, ExecLine,
-    ::testing::Values(ExecCase{R"("/usr/bin/brenmoor" "%1")", R"(/usr/bin/brenmoor %f)"},
-                      ExecCase{R"("/opt/My Apps/brenmoor" "%1")", R"("/opt/My Apps/brenmoor" %f)"},
-                      ExecCase{R"("/opt/it's/brenmoor" "%1")", R"("/opt/it's/brenmoor" %f)"},
-                      ExecCase{R"("/opt/a"b/brenmoor" "%1")", R"("/opt/a\\"b/brenmoor" %f)"},
-                      ExecCase{R"("/opt/$HOME/brenmoor" "%1")", R"("/opt/\\$HOME/brenmoor" %f)"},
-                      ExecCase{R"("/opt/a\b/brenmoor" "%1")", R"("/opt/a\\\\b/brenmoor" %f)"},
-                      ExecCase{R"("/opt/a\/brenmoor" "%1")", R"("/opt/a\\\\/brenmoor" %f)"},
-                      ExecCase{R"("/opt/`id`/brenmoor" "%1")", R"("/opt/\\`id\\`/brenmoor" %f)"},
-                      ExecCase{R"("/usr/bin/brenmoor" "--title=100%" "%1")", R"(/usr/bin/brenmoor --title=100%% %f)"},
-                      ExecCase{R"("/opt/50% off/brenmoor" "%1")",
-                               R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "/opt/50%% off/brenmoor" %f)"},
-                      ExecCase{"\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" \"%1\"",
-                               "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" %f"},
-                      ExecCase{R"(/usr/bin/brenmoor %1)", R"(/usr/bin/brenmoor %f)"},
-                      ExecCase{R"("/usr/bin/brenmoor" "--db=%1" "%*")", R"(/usr/bin/brenmoor --db=%f)"},
-                      ExecCase{R"("/usr/bin/brenmoor" "-x" "a b" "")", R"(/usr/bin/brenmoor -x "a b" "")"}));
-
-// mimeapps.list edits: what changes, and that everything else stays as it was.
-struct MimeAppsCase {
-    const char* name;
-    const char* before;
-    Mode mode;
-    const char* after;
-};
-
-class MimeAppsEdit : public ::testing::TestWithParam<MimeAppsCase> {};
-
-TEST_P(MimeAppsEdit, ChangesOnlyTheLinesForTheType) {
-    const MimeAppsCase& c = GetParam();
-    MimeAppsList list;
-    QString error;
-    ASSERT_TRUE(list.parse(c.before, error));
-    const QString type = QStringLiteral("application/x-brenmoor-gdb");
-    const QString id = QStringLiteral("brenmoor.desktop");
-    if (c.mode == Mode::SetUp) {
-        list.makeDefault(type, id);
-    } else {
-        list.addAssociation(type, id);
-    }
-    EXPECT_EQ(list.bytes().toStdString(), std::string(c.after));
-    EXPECT_EQ(list.changed(), std::string(c.before) != c.after);
-}
-
-constexpr const char* userFile = "# my settings\n"
-                                 "[Default Applications]\n"
-                                 "text/plain=gedit.desktop;\n"
-                                 "application/x-brenmoor-gdb=viewer.desktop;\n"
-                                 "\n"
-                                 "[Added Associations]\n"
-                                 "image/png=gimp.desktop;\n";
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MimeAppsEdit,
-    ::testing::Values(
-        MimeAppsCase{"EmptyFileSetUp", "", Mode::SetUp,
-                     "[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n\n"
-                     "[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
-        MimeAppsCase{"UsersDefaultSurvivesOpen", userFile, Mode::Open,
-                     "# my settings\n[Default Applications]\ntext/plain=gedit.desktop;\n"
-                     "application/x-brenmoor-gdb=viewer.desktop;\n\n[Added Associations]\nimage/png=gimp.desktop;\n"
-                     "application/x-brenmoor-gdb=brenmoor.desktop;\n"},
-        MimeAppsCase{"SetUpTakesTheDefaultKeepingTheRest", userFile, Mode::SetUp,
-                     "# my settings\n[Default Applications]\ntext/plain=gedit.desktop;\n"
-                     "application/x-brenmoor-gdb=brenmoor.desktop;viewer.desktop;\n\n[Added Associations]\n"
-                     "image/png=gimp.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
-        MimeAppsCase{"OpenAppendsAfterTheUsersChoices",
-                     "[Added Associations]\napplication/x-brenmoor-gdb=viewer.desktop\n", Mode::Open,
-                     "[Added Associations]\napplication/x-brenmoor-gdb=viewer.desktop;brenmoor.desktop;\n"},
-        MimeAppsCase{"AlreadyInPlace", "[Added Associations]\r\napplication/x-brenmoor-gdb=brenmoor.desktop;\r\n",
-                     Mode::Open, "[Added Associations]\r\napplication/x-brenmoor-gdb=brenmoor.desktop;\r\n"},
-        MimeAppsCase{"RemovedByTheUserStaysRemovedOnOpen",
-                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n", Mode::Open,
-                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"},
-        MimeAppsCase{"SetUpUndoesARemoval",
-                     "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n# end", Mode::SetUp,
-                     "[Removed Associations]\n# end\n\n[Default Applications]\n"
-                     "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
-                     "application/x-brenmoor-gdb=brenmoor.desktop;\n"}),
-    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

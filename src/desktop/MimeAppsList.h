@@ -2,18 +2,20 @@
 // An edit of the user's mimeapps.list (which application opens which file type) that
 // changes only the lines it must and keeps every other line, comment and group as found.
 
+#include "core/Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
-namespace brenmoor::registry {
+namespace brenmoor::desktop {
 
 class MimeAppsList {
 public:
-    // False when the bytes are no text that can be edited safely (not UTF-8, a NUL byte);
-    // error then says why, and the file must be left as it is.
-    bool parse(const QByteArray& bytes, QString& error);
+    // Fails when the bytes are no text that can be edited safely (not UTF-8, a NUL byte),
+    // saying why; the file must then be left as it is.
+    core::Result<> parse(const QByteArray& bytes);
     QByteArray bytes() const;
     bool changed() const { return m_changed; }
 
@@ -47,4 +49,4 @@ private:
     bool m_changed = false;
 };
 
-} // namespace brenmoor::registry
+} // namespace brenmoor::desktop

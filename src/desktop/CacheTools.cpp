@@ -1,0 +1,50 @@
+#include "desktop/CacheTools.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace brenmoor::desktop {
+
+core::Result<> CacheTools::updateMimeDatabase(const QString& mimeFolder) {
+    return run(QStringLiteral("update-mime-database"), {mimeFolder});
+}
+
+core::Result<> CacheTools::updateDesktopDatabase(const QString& applicationsFolder) {
+    return run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applicationsFolder});
+}
+
+core::Result<> CacheTools::updateIconCache(const QString& themeFolder) {
+    if (!QFileInfo::exists(themeFolder + QStringLiteral("/index.theme"))) {
+        return {};
+    }
+    return run(QStringLiteral("gtk-update-icon-cache"), {QStringLiteral("-q"), themeFolder});
+}
+
+core::Result<> CacheTools::run(const QString& name, const QStringList& args) {
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty()) {
+        return {};
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    if (!process.waitForStarted(30000)) {
+        return core::fail(QStringLiteral("%1 could not be started: %2").arg(name, process.errorString()));
+    }
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished(5000);
+        return core::fail(QStringLiteral("%1 did not finish").arg(name));
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        const QString output = QString::fromLocal8Bit(process.readAll()).trimmed().right(300);
+        return core::fail(QStringLiteral("%1 failed with exit code %2%3")
+                              .arg(name)
+                              .arg(process.exitCode())
+                              .arg(output.isEmpty() ? QString() : QStringLiteral(": ") + output));
+    }
+    return {};
+}
+
+} // namespace brenmoor::desktop

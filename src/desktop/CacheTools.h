@@ -1,0 +1,25 @@
+#pragma once
+// The desktop's cache tools, which compile the files we write into the caches that
+// desktops read. A tool that is not installed is skipped: the desktop then reads the files.
+
+#include "core/Result.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace brenmoor::desktop {
+
+class CacheTools {
+public:
+    // update-mime-database on <data>/mime
+    static core::Result<> updateMimeDatabase(const QString& mimeFolder);
+    // update-desktop-database on <data>/applications
+    static core::Result<> updateDesktopDatabase(const QString& applicationsFolder);
+    // gtk-update-icon-cache on a theme folder; only a theme with its index has a cache.
+    static core::Result<> updateIconCache(const QString& themeFolder);
+
+private:
+    static core::Result<> run(const QString& name, const QStringList& args);
+};
+
+} // namespace brenmoor::desktop

@@ -1,0 +1,123 @@
+#include "desktop/DesktopRegistration.h"
+
+#include "core/XdgPaths.h"
+#include "desktop/CacheTools.h"
+#include "desktop/DesktopFiles.h"
+#include "desktop/MimeAppsFile.h"
+#include "desktop/SyncState.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace brenmoor::desktop {
+
+namespace {
+
+struct Folders {
+    QString dataHome;
+    QString configHome;
+    QString mime() const { return dataHome + QStringLiteral("/mime"); }
+    QString applications() const { return dataHome + QStringLiteral("/applications"); }
+    // The only folders a sync ever removes files from.
+    QStringList owned() const {
+        return {applications(), mime() + QStringLiteral("/packages"), dataHome + QStringLiteral("/icons")};
+    }
+};
+
+// The caches are rebuilt when a file under them changed, or when they were never built.
+core::Result<> refreshCaches(const Folders& folders, const DesktopPlan& plan, const QStringList& changed) {
+    const auto changedUnder = [&changed](const QString& folder) {
+        return std::any_of(changed.cbegin(), changed.cend(),
+                           [&](const QString& path) { return DesktopFiles::isUnder(path, folder); });
+    };
+    const bool needMimeCache = plan.files.count(DesktopPlan::mimePackagePath(folders.dataHome)) != 0 &&
+                               !QFileInfo::exists(folders.mime() + QStringLiteral("/mime.cache"));
+    if (changedUnder(folders.mime()) || needMimeCache) {
+        if (const core::Result<> r = CacheTools::updateMimeDatabase(folders.mime()); !r) {
+            return r;
+        }
+    }
+    const bool needDesktopCache =
+        !plan.associations.empty() && !QFileInfo::exists(folders.applications() + QStringLiteral("/mimeinfo.cache"));
+    if (changedUnder(folders.applications()) || needDesktopCache) {
+        return CacheTools::updateDesktopDatabase(folders.applications());
+    }
+    return {};
+}
+
+// Writes the plan, removes what the last sync wrote and the plan no longer holds, and
+// rebuilds the caches; the record comes last, so that after a failure the next start
+// tries again.
+core::Result<> bringToDesktop(const Folders& folders, const DesktopPlan& plan, const QStringList& earlierFiles,
+                              const QByteArray& fingerprint, bool takeDefault) {
+    const core::Result<QStringList> written = DesktopFiles::writeAll(plan.files);
+    if (!written) {
+        return written.error();
+    }
+    const core::Result<QStringList> removed = DesktopFiles::removeStale(earlierFiles, plan.files, folders.owned());
+    if (!removed) {
+        return removed.error();
+    }
+    if (const core::Result<> r = refreshCaches(folders, plan, written.value() + removed.value()); !r) {
+        return r;
+    }
+    if (const core::Result<> r =
+            MimeAppsFile::apply(MimeAppsFile::path(folders.configHome), plan.associations, takeDefault);
+        !r) {
+        return r;
+    }
+    if (const core::Result<bool> r =
+            DesktopFiles::writeIfChanged(SyncState::path(folders.dataHome), SyncState::text(fingerprint, plan));
+        !r) {
+        return r.error();
+    }
+    return {};
+}
+
+core::Result<> sync(RegistryStore& store, DesktopRegistration::Mode mode, const QString& executablePath,
+                    const DesktopRegistration::IconSource& ownIcon) {
+    const Folders folders{.dataHome = core::XdgPaths::dataHome(), .configHome = core::XdgPaths::configHome()};
+    const bool takeDefault = mode == DesktopRegistration::Mode::SetUp;
+    const std::vector<FileType> types = FileType::registered(store);
+    // A store that cannot be read answers as if empty; taken at its word, that would
+    // remove the registration from the desktop.
+    if (types.empty()) {
+        if (const core::Result<> readable = store.readable(); !readable) {
+            return readable.error();
+        }
+    }
+    const SystemMimeTypes system = SystemMimeTypes::fromEnvironment(folders.dataHome);
+    const QByteArray fingerprint = SyncState::fingerprintOf(types, executablePath, static_cast<bool>(ownIcon),
+                                                            folders.dataHome, folders.configHome, system);
+
+    const std::optional<SyncState> last = SyncState::read(SyncState::path(folders.dataHome));
+    if (last && last->fingerprint == fingerprint && last->filesExist()) {
+        // The desktop holds what the store says. A set-up run still claims the default,
+        // which the user may have given to another application since.
+        return takeDefault ? MimeAppsFile::apply(MimeAppsFile::path(folders.configHome), last->associations, true)
+                           : core::Result<>();
+    }
+    const DesktopPlan plan = DesktopPlan::make(types, executablePath, ownIcon, folders.dataHome, system);
+    return bringToDesktop(folders, plan, last ? last->files : QStringList(), fingerprint, takeDefault);
+}
+
+QString sentence(const QString& reason) {
+    QString r = reason.trimmed();
+    if (!r.endsWith(QLatin1Char('.'))) {
+        r += QLatin1Char('.');
+    }
+    return QStringLiteral("The file type could not be registered with the desktop: %1").arg(r);
+}
+
+} // namespace
+
+core::Result<> DesktopRegistration::Sync(RegistryStore& store, Mode mode, const QString& executablePath,
+                                         const IconSource& ownIcon) {
+    if (const core::Result<> result = sync(store, mode, executablePath, ownIcon); !result) {
+        return core::fail(sentence(result.error().message()));
+    }
+    return {};
+}
+
+} // namespace brenmoor::desktop

@@ -1,0 +1,45 @@
+#include "desktop/FileType.h"
+
+#include <algorithm>
+
+namespace brenmoor::desktop {
+
+std::vector<FileType> FileType::registered(RegistryStore& store) {
+    const auto read = [&store](const QString& path) {
+        return store.readString(HKEY_CLASSES_ROOT, path, QString()).value_or(QString());
+    };
+    std::vector<FileType> types;
+    for (const QString& key : store.subKeys(HKEY_CLASSES_ROOT, QString())) {
+        if (key.size() < 2 || !key.startsWith(QLatin1Char('.'))) {
+            continue;
+        }
+        const QString typeKey = read(key);
+        if (typeKey.isEmpty()) {
+            continue;
+        }
+        const QString command = read(typeKey + QStringLiteral("\\Shell\\Open\\Command"));
+        if (command.trimmed().isEmpty()) {
+            continue;
+        }
+        types.push_back({.extension = key,
+                         .typeKey = typeKey,
+                         .description = read(typeKey),
+                         .iconValue = read(typeKey + QStringLiteral("\\DefaultIcon")),
+                         .command = command});
+    }
+    std::sort(types.begin(), types.end(), [](const FileType& a, const FileType& b) {
+        return a.extension.compare(b.extension, Qt::CaseInsensitive) < 0;
+    });
+    return types;
+}
+
+FileType FileType::openedBy(const QString& program, const QString& extension, const QString& typeKey,
+                            const QString& description) {
+    return {.extension = extension,
+            .typeKey = typeKey,
+            .description = description,
+            .iconValue = program + QStringLiteral(",0"),
+            .command = QLatin1Char('"') + program + QStringLiteral("\" \"%1\"")};
+}
+
+} // namespace brenmoor::desktop
