@@ -4,8 +4,9 @@
 #   make test                      every test, headless
 # PRESET picks the build (CMakePresets.json): make run PRESET=asan runs the sanitizer build.
 PRESET ?= default
-# The preset's build folder: build for default, build-<preset> for the others.
-BUILD := $(if $(filter default,$(PRESET)),build,build-$(PRESET))
+# The preset's build folder, as CMakePresets.json names it; read when a recipe needs it, after
+# bootstrap has installed cmake.
+BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
 # Benchmarks build only for make bench, so that configuring needs neither Google Benchmark
 # nor the X11 headers.
 BENCH := OFF
@@ -58,5 +59,6 @@ format: bootstrap
 format-check: bootstrap
 	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
+# Every preset's build folder.
 clean:
-	rm -rf build build-asan
+	rm -rf $(shell cmake -P cmake/PresetBinaryDir.cmake)
