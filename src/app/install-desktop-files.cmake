@@ -18,7 +18,7 @@ message(STATUS "Installing: desktop files under $ENV{DESTDIR}${BRENMOOR_DATADIR}
 execute_process(
     COMMAND "${CMAKE_COMMAND}" -E env ASAN_OPTIONS=detect_leaks=0
             "${BRENMOOR_DESKTOP_INSTALL}" --data-dir "$ENV{DESTDIR}${BRENMOOR_DATADIR}"
-            --program "${BRENMOOR_BINDIR}/brenmoor" ${BRENMOOR_FILE_TYPE} ${update_caches}
+            --program "${BRENMOOR_BINDIR}/brenmoor" ${update_caches}
     OUTPUT_VARIABLE written
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

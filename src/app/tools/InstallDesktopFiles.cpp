@@ -1,13 +1,15 @@
 // Run by `cmake --install`: writes the installation's desktop entry, MIME package and icons
 // through the desktop library, so that they are the files a first start writes, and
-// prints each file's path (for the install manifest).
-//   brenmoor_desktop_install --data-dir DIR --program PATH --extension EXT --type-key KEY
-//                            --description TEXT [--update-caches]
+// prints each file's path (for the install manifest). The file type is the one the window
+// registers at every start, read from the window itself.
+//   brenmoor_desktop_install --data-dir DIR --program PATH [--update-caches]
 
+#include "app/Unit1.h"
+#include "components/ShellExt.h"
 #include "desktop/DesktopInstallation.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QGuiApplication>
 #include <cstdio>
 
 using brenmoor::desktop::DesktopInstallation;
@@ -16,28 +18,26 @@ using brenmoor::desktop::FileType;
 int main(int argc, char** argv) {
     // The icon is drawn without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption dataDir(QStringLiteral("data-dir"), QStringLiteral("share folder"), QStringLiteral("dir"));
     const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("installed program"),
                                      QStringLiteral("path"));
-    const QCommandLineOption extension(QStringLiteral("extension"), QStringLiteral("file extension"),
-                                       QStringLiteral("ext"));
-    const QCommandLineOption typeKey(QStringLiteral("type-key"), QStringLiteral("file type"), QStringLiteral("key"));
-    const QCommandLineOption description(QStringLiteral("description"), QStringLiteral("description"),
-                                         QStringLiteral("text"));
     const QCommandLineOption updateCaches(QStringLiteral("update-caches"), QStringLiteral("rebuild the caches"));
-    parser.addOptions({dataDir, program, extension, typeKey, description, updateCaches});
+    parser.addOptions({dataDir, program, updateCaches});
     parser.process(app);
-    for (const QCommandLineOption* required : {&dataDir, &program, &extension, &typeKey, &description}) {
+    for (const QCommandLineOption* required : {&dataDir, &program}) {
         if (parser.value(*required).isEmpty()) {
             std::fprintf(stderr, "brenmoor_desktop_install: --%s is missing\n", qPrintable(required->names().front()));
             return 2;
         }
     }
 
-    const FileType type = FileType::openedBy(parser.value(program), parser.value(extension), parser.value(typeKey),
-                                             parser.value(description));
+    // The window is made but never shown, and registers nothing: only its settings are read.
+    const TfMain form({});
+    const TShellExt& ext = *form.ShellExt1;
+    const FileType type =
+        FileType::openedBy(parser.value(program), ext.Extension(), ext.ExtDescription(), ext.FileDescription());
     const auto files = DesktopInstallation::write(parser.value(dataDir), parser.value(program), type);
     if (!files) {
         std::fprintf(stderr, "brenmoor_desktop_install: %s\n", qPrintable(files.error().message()));
