@@ -2,10 +2,16 @@
 #   make run                       the set-up run (registers the .gdb file type)
 #   make run DB=/path/file.gdb     opens the window on a database file
 #   make test                      every test, headless
+# PRESET picks the build (CMakePresets.json): make run PRESET=asan runs the sanitizer build.
 PRESET ?= default
-BUILD  := build
+# The preset's build folder, as CMakePresets.json names it; read when a recipe needs it, after
+# bootstrap has installed cmake.
+BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
+# Benchmarks build only for make bench, so that configuring needs neither Google Benchmark
+# nor the X11 headers.
+BENCH := OFF
 
-.PHONY: all bootstrap configure build run test test-asan demo bench screenshot install format format-check clean
+.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install format format-check clean
 
 all: build
 
@@ -13,14 +19,19 @@ bootstrap:
 	@scripts/bootstrap
 
 configure: bootstrap
-	@cmake --preset $(PRESET) >/dev/null
+	@cmake --preset $(PRESET) -DBRENMOOR_BUILD_BENCH=$(BENCH) >/dev/null
 
+# The program alone.
+program: configure
+	@cmake --build --preset $(PRESET) --target brenmoor
+
+# Everything: the program, its installed data and the tests (and the benchmarks for make bench).
 build: configure
 	@cmake --build --preset $(PRESET)
 
 # DB is passed on as one argument whatever it holds: $(value DB) keeps a "$" that make
 # would otherwise expand, and the single quotes keep blanks and double quotes.
-run: build
+run: program
 	@DB='$(subst ','\'',$(value DB))' scripts/run-brenmoor $(BUILD)/src/app/brenmoor
 
 test: build
@@ -29,14 +40,15 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
 
+bench: BENCH := ON
 bench: build
-	@scripts/bench
+	@scripts/bench $(BUILD)
 
-demo: build
-	@scripts/demo
+demo: program
+	@scripts/demo $(BUILD)
 
-screenshot: build
-	@scripts/screenshot
+screenshot: program
+	@scripts/screenshot $(BUILD)
 
 install: build
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
@@ -47,5 +59,6 @@ format: bootstrap
 format-check: bootstrap
 	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
+# Every preset's build folder.
 clean:
-	rm -rf build build-asan
+	rm -rf $(shell cmake -P cmake/PresetBinaryDir.cmake)

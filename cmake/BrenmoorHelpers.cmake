@@ -1,5 +1,13 @@
 # One way to declare a library, a test and a benchmark, so that warnings, sanitizers
 # and the test environment are the same everywhere.
+#
+# Test names: <layer>.<unit> in lower case, the layer being the folder under src/ and tests/
+# (core.atomicfile, engine.engine, registry.regfilestore, desktop.install, app.tfmain). A
+# shell test of the built program end to end is <layer>.e2e-<script>, after its script in
+# kebab case (app.e2e-setup-run for tests/app/e2e/setup-run.sh). The first argument of
+# brenmoor_add_gtest, brenmoor_add_qtest and brenmoor_add_script_test is that name; the
+# executable of a test is the target named like the test with "_" for "." (engine_engine),
+# since a dot in a file name reads as an extension.
 
 function(brenmoor_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
@@ -13,6 +21,12 @@ function(brenmoor_add_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
     brenmoor_warnings(${name})
+endfunction()
+
+# brenmoor_test_target(test_name out): the target that builds the test called test_name.
+function(brenmoor_test_target test_name out)
+    string(REPLACE "." "_" target "${test_name}")
+    set(${out} "${target}" PARENT_SCOPE)
 endfunction()
 
 # Every test runs with HOME and the XDG folders in a scratch folder of the build tree,
@@ -31,39 +45,42 @@ function(_brenmoor_scratch name out)
     set(${out} "${scratch}" PARENT_SCOPE)
 endfunction()
 
+# One test executable, one CTest test started with ARGS, with the scratch home.
+function(_brenmoor_add_test_executable name sources libs)
+    brenmoor_test_target(${name} target)
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${libs})
+    brenmoor_warnings(${target})
+    add_test(NAME ${name} COMMAND ${target} ${ARGN})
+    _brenmoor_scratch(${name} scratch)
+    brenmoor_test_properties(${name} "${scratch}")
+endfunction()
+
 # brenmoor_add_gtest(name SOURCES ... LIBS ...): a GoogleTest executable, one CTest test.
 function(brenmoor_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} brenmoor_testsupport GTest::gmock GTest::gtest_main)
-    brenmoor_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    _brenmoor_scratch(${name} scratch)
-    brenmoor_test_properties(${name} "${scratch}")
+    _brenmoor_add_test_executable(${name} "${ARG_SOURCES}"
+        "${ARG_LIBS};brenmoor_testsupport;GTest::gmock;GTest::gtest_main" --gtest_brief=1)
 endfunction()
 
 # brenmoor_add_qtest(name SOURCES ... LIBS ...): a QtTest executable, one CTest test, offscreen.
 function(brenmoor_add_qtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} brenmoor_testsupport Qt6::Test)
-    brenmoor_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name})
-    _brenmoor_scratch(${name} scratch)
-    brenmoor_test_properties(${name} "${scratch}")
+    _brenmoor_add_test_executable(${name} "${ARG_SOURCES}" "${ARG_LIBS};brenmoor_testsupport;Qt6::Test")
 endfunction()
 
 # brenmoor_add_test_tool(name SOURCES ... LIBS ... [USED_BY test AS DEFINE]): a program that
-# tests start as a process of its own; with USED_BY, the test is built after it and finds
-# its path in the compile definition DEFINE.
+# tests start as a process of its own; with USED_BY (the test's name), the test is built
+# after it and finds its path in the compile definition DEFINE.
 function(brenmoor_add_test_tool name)
     cmake_parse_arguments(ARG "" "USED_BY;AS" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     brenmoor_warnings(${name})
     if(ARG_USED_BY)
-        target_compile_definitions(${ARG_USED_BY} PRIVATE ${ARG_AS}="$<TARGET_FILE:${name}>")
-        add_dependencies(${ARG_USED_BY} ${name})
+        brenmoor_test_target(${ARG_USED_BY} user)
+        target_compile_definitions(${user} PRIVATE ${ARG_AS}="$<TARGET_FILE:${name}>")
+        add_dependencies(${user} ${name})
     endif()
 endfunction()
 

@@ -4,9 +4,9 @@
 # Then the same name again: "The alias name already exists." as a warning.
 # Usage: create-alias.sh <brenmoor>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
-start_display
+start_display --window-manager
 db="$work/some dir/shop.gdb"
 
 create() {

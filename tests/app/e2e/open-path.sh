@@ -5,9 +5,9 @@
 # Cancel and presses Enter on it.
 # Usage: open-path.sh <brenmoor>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
-start_display
+start_display --window-manager
 mkdir -p "$work/some dir"
 
 for keys in "alt+c" "alt+F4" "Tab Tab Tab Tab Tab Return"; do

@@ -3,9 +3,9 @@
 # exit code 0, and the registry store naming the program's real path.
 # Usage: setup-run.sh <brenmoor>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
-start_display
+start_display --window-manager
 
 timeout 60 "$exe" &
 pid=$!

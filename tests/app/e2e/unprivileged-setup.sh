@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The set-up run of a user who may not write the registry store's folder (as root, CI's
-# user, the program runs as nobody): a warning box that says why, Enter, exit code 1, and
-# the store as it was. A test that cannot run fails: it never skips.
+# user, the program runs as nobody; as anyone else, as that user with the folder made
+# read-only): a warning box that says why, Enter, exit code 1, and the store as it was. A
+# test that cannot run fails: it never skips.
 # Usage: unprivileged-setup.sh <brenmoor>
 set -euo pipefail
-source "$(dirname "$0")/lib.sh"
-start_display open
+source "$(dirname "$0")/../../support/display.sh"
+start_display --window-manager --open
 
 # The build tree may sit where the other user cannot go: run a copy from a folder anyone reaches.
 cp "$1" "$work/brenmoor"
