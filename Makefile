@@ -11,7 +11,7 @@ BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install format format-check clean
+.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install package package-test format format-check clean
 
 all: build
 
@@ -52,6 +52,16 @@ screenshot: program
 
 install: build
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
+
+# The Debian package brenmoor_<version>_<arch>.deb in the build folder, checked by the
+# validators and lintian (scripts/package).
+package: configure
+	@scripts/package $(BUILD)
+
+# Installs that package for real, runs it as an ordinary user and purges it; needs root
+# and a machine without a brenmoor package (scripts/package-test). Not part of make test.
+package-test:
+	@scripts/package-test $(BUILD)
 
 format: bootstrap
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

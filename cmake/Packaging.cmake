@@ -1,27 +1,37 @@
 # The Debian package (make package): the installed tree as cmake --install lays it out,
-# plus the listing, the copyright file and the changelog that Debian policy asks for.
-# The maintainer address is a placeholder in a domain reserved for examples.
+# plus the listing, the manual page, the copyright file and the changelog that Debian
+# policy asks for. The maintainer address is a placeholder in a domain reserved for examples.
 
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
+# Debian's documentation folder is named after the package, not the project.
+set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/brenmoor)
 install(FILES ${_pkg}/org.example.brenmoor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${_pkg}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_pkg}/copyright DESTINATION ${_docdir})
 
-# A native package keeps its changelog as changelog.gz, compressed reproducibly.
-set(_changelog_gz ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz)
-add_custom_command(OUTPUT ${_changelog_gz}
-    COMMAND gzip -9nc ${_pkg}/changelog > ${_changelog_gz}
-    DEPENDS ${_pkg}/changelog
-    VERBATIM)
-add_custom_target(brenmoor_changelog ALL DEPENDS ${_changelog_gz})
-install(FILES ${_changelog_gz} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The changelog and the manual page are compressed reproducibly (no name, no time stamp).
+function(_brenmoor_install_gzipped source destination)
+    get_filename_component(name ${source} NAME)
+    set(gz ${CMAKE_CURRENT_BINARY_DIR}/packaging/${name}.gz)
+    add_custom_command(OUTPUT ${gz}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/packaging
+        COMMAND sh -c "gzip -9nc \"$1\" > \"$2\"" gzip ${source} ${gz}
+        DEPENDS ${source}
+        VERBATIM)
+    add_custom_target(brenmoor_${name}_gz ALL DEPENDS ${gz})
+    install(FILES ${gz} DESTINATION ${destination})
+endfunction()
+# A native package keeps its changelog as changelog.gz.
+_brenmoor_install_gzipped(${_pkg}/changelog ${_docdir})
+_brenmoor_install_gzipped(${_pkg}/brenmoor.1 ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brenmoor)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "The Brenmoor developers <maintainers@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "makes an InterBase database file known to the database engine")
-set(CPACK_PACKAGE_DESCRIPTION "Brenmoor registers the .gdb file type with the desktop and, opened on such \
-a file, adds a persistent alias for it to the database engine's configuration.")
+set(CPACK_PACKAGE_DESCRIPTION "Brenmoor registers the .gdb file type with the desktop and, opened on
+such a file, adds a persistent alias for it to the database engine's
+configuration.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
@@ -31,4 +41,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, qt6-wayland, shared-mime-info, desktop-file-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Folders as Debian wants them whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+# What the package holds, built without the tests: make package builds this, then runs cpack.
+add_custom_target(brenmoor_package_files DEPENDS brenmoor brenmoor_desktop_install brenmoor_changelog_gz
+                                                 brenmoor_brenmoor.1_gz)
