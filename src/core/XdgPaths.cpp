@@ -27,6 +27,21 @@ QString XdgPaths::configHome() {
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
+QStringList XdgPaths::dataDirs(const QString& dataHome) {
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(dir)) {
+            dirs << QDir::cleanPath(dir);
+        }
+    }
+    if (dirs.isEmpty()) {
+        dirs << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
+    }
+    dirs.removeAll(QDir::cleanPath(dataHome));
+    dirs.removeDuplicates();
+    return dirs;
+}
+
 QString XdgPaths::storePath(const char* overrideVar, const QString& base, const QString& relative) {
     const QString value = qEnvironmentVariable(overrideVar);
     if (!value.isEmpty()) {

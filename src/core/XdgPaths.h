@@ -4,6 +4,7 @@
 // relative one too, which the rules forbid).
 
 #include <QString>
+#include <QStringList>
 
 namespace brenmoor::core {
 
@@ -13,6 +14,9 @@ public:
     static QString dataHome();
     // $XDG_CONFIG_HOME, or $HOME/.config
     static QString configHome();
+    // The system's data folders: the absolute ones of $XDG_DATA_DIRS, or /usr/local/share
+    // and /usr/share; the data home, cleaned, is left out, as is any folder named twice.
+    static QStringList dataDirs(const QString& dataHome);
     // The value of overrideVar when it is set and not empty; otherwise base + "/" + relative.
     static QString storePath(const char* overrideVar, const QString& base, const QString& relative);
 };

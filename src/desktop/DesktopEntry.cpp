@@ -50,6 +50,72 @@ QString quoteArgument(const QString& arg) {
     return out;
 }
 
+// What starts a program whose path holds a %: the shell runs its first argument.
+const QString shellStart = QStringLiteral("exec \"$0\" \"$@\"");
+
+// The string value of a line in the file, its escapes undone.
+QString unescapeValue(const QString& value) {
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != QLatin1Char('\\') || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar next = value[++i];
+        if (next == QLatin1Char('s')) {
+            out += QLatin1Char(' ');
+        } else if (next == QLatin1Char('n')) {
+            out += QLatin1Char('\n');
+        } else if (next == QLatin1Char('t')) {
+            out += QLatin1Char('\t');
+        } else if (next == QLatin1Char('r')) {
+            out += QLatin1Char('\r');
+        } else {
+            out += next;
+        }
+    }
+    return out;
+}
+
+// An Exec value split into its arguments as a launcher splits it: blanks separate them,
+// double quotes group, and inside quotes a backslash takes the next " ` $ or \ literally;
+// %% stands for %.
+QStringList execArguments(const QString& exec) {
+    static const QString escapable = QStringLiteral("\"`$\\");
+    QStringList out;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted) {
+            if (c == QLatin1Char('\\') && i + 1 < exec.size() && escapable.contains(exec[i + 1])) {
+                current += exec[++i];
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                current += c;
+            }
+        } else if (isBlank(c)) {
+            if (inArgument) {
+                out << current.replace(QStringLiteral("%%"), QStringLiteral("%"));
+                current.clear();
+                inArgument = false;
+            }
+        } else {
+            quoted = c == QLatin1Char('"');
+            if (!quoted) {
+                current += c;
+            }
+            inArgument = true;
+        }
+    }
+    if (inArgument) {
+        out << current.replace(QStringLiteral("%%"), QStringLiteral("%"));
+    }
+    return out;
+}
+
 // The shell's placeholders for the opened file are all this long.
 constexpr qsizetype placeholderLength = 2;
 
@@ -115,8 +181,7 @@ QString DesktopEntry::execFromArguments(const QStringList& given) {
     // GLib looks the program up before it turns %% back into %, and so drops an entry
     // whose program path holds a %; a shell started by name then runs the program.
     if (!arguments.isEmpty() && arguments.front().contains(QLatin1Char('%'))) {
-        arguments = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\"")} +
-                    arguments;
+        arguments = QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), shellStart} + arguments;
     }
     const qsizetype firstArgument = arguments.size() - given.size() + 1;
     QStringList parts;
@@ -186,6 +251,31 @@ QByteArray DesktopEntry::text() const {
     list("Categories", categories);
     list("MimeType", mimeTypes);
     return t.toUtf8();
+}
+
+QString DesktopEntry::startedProgram(const QByteArray& entryText) {
+    bool inMainGroup = false;
+    for (const QString& line : QString::fromUtf8(entryText).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line.trimmed() == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (!inMainGroup || equals < 0 || line.left(equals).trimmed() != QLatin1String("Exec")) {
+            continue;
+        }
+        qsizetype start = equals + 1;
+        while (start < line.size() && isBlank(line[start])) {
+            ++start;
+        }
+        const QStringList args = execArguments(unescapeValue(line.mid(start)));
+        if (args.size() > 3 && args[0] == QLatin1String("/bin/sh") && args[1] == QLatin1String("-c") &&
+            args[2] == shellStart) {
+            return args[3];
+        }
+        return args.value(0);
+    }
+    return {};
 }
 
 } // namespace brenmoor::desktop

@@ -37,6 +37,10 @@ public:
 
     // Escapes for a string value in the file: backslash, line feed, tab, return.
     static QString escapeValue(const QString& value);
+
+    // The program that the Exec line of an entry's text starts (through the shell that
+    // execFromArguments puts in front of a path with a %, too); empty when there is none.
+    static QString startedProgram(const QByteArray& entryText);
 };
 
 } // namespace brenmoor::desktop

@@ -26,7 +26,7 @@ QString slug(const QString& text) {
 QString DesktopNames::nextDesktopId(bool isSelf, const QString& typeKey) {
     QString id;
     if (isSelf && !m_ownTaken) {
-        id = QStringLiteral("brenmoor.desktop");
+        id = ownDesktopId();
         m_ownTaken = true;
     } else {
         const QString base = QStringLiteral("brenmoor-") + slug(typeKey);
@@ -46,6 +46,10 @@ QString DesktopNames::ownMimeType(const QString& extension) {
 
 QString DesktopNames::iconName(const QString& mimeType) {
     return QString(mimeType).replace(QLatin1Char('/'), QLatin1Char('-'));
+}
+
+QString DesktopNames::ownDesktopId() {
+    return QStringLiteral("brenmoor.desktop");
 }
 
 QString DesktopNames::ownIconName() {

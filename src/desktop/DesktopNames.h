@@ -16,6 +16,8 @@ public:
     static QString ownMimeType(const QString& extension);
     // The theme's icon name for a MIME type: "application-x-brenmoor-gdb".
     static QString iconName(const QString& mimeType);
+    // The program's own entry, "brenmoor.desktop", as an installation names it too.
+    static QString ownDesktopId();
     // The program's own icon in the theme.
     static QString ownIconName();
 

@@ -2,6 +2,8 @@
 
 #include "desktop/DesktopPlanner.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace brenmoor::desktop {
@@ -32,6 +34,14 @@ DesktopPlan DesktopPlan::make(const std::vector<FileType>& types, const QString&
         planner.addGroup(group);
     }
     return planner.finish();
+}
+
+void DesktopPlan::leaveToInstallation(const QString& dataHome, const QString& systemDataDir) {
+    const QString home = dataHome + QLatin1Char('/');
+    std::erase_if(files, [&](const auto& file) {
+        return file.first.startsWith(home) &&
+               QFileInfo::exists(systemDataDir + QLatin1Char('/') + file.first.mid(home.size()));
+    });
 }
 
 QString DesktopPlan::mimePackagePath(const QString& dataHome) {

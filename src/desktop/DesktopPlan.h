@@ -30,6 +30,10 @@ public:
                             const IconSource& ownIcon, const QString& dataHome, const SystemMimeTypes& system);
 
     static QString mimePackagePath(const QString& dataHome);
+
+    // Leaves out every file that an installation in systemDataDir holds at the same place
+    // under it as the file has under dataHome: the desktop reads the installed one.
+    void leaveToInstallation(const QString& dataHome, const QString& systemDataDir);
 };
 
 } // namespace brenmoor::desktop

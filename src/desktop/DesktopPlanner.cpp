@@ -1,5 +1,7 @@
 #include "desktop/DesktopPlanner.h"
 
+#include "core/ExecutablePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,17 +12,6 @@ namespace brenmoor::desktop {
 namespace {
 
 constexpr int iconSizes[] = {16, 32, 48, 64, 128, 256};
-
-bool sameFile(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) {
-        return false;
-    }
-    if (a == b) {
-        return true;
-    }
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
 
 // The file part of a DefaultIcon value "path,index".
 QString iconFile(const QString& value) {
@@ -90,7 +81,7 @@ void DesktopPlanner::addGroup(const std::vector<FileType>& members) {
     if (args.isEmpty() || args.front().isEmpty()) {
         return;
     }
-    const bool isSelf = sameFile(args.front(), m_exe);
+    const bool isSelf = core::ExecutablePath::isSame(args.front(), m_exe);
     const QString id = m_names.nextDesktopId(isSelf, members.front().typeKey);
     DesktopEntry entry = entryFor(args, isSelf, members.front());
     for (const FileType& type : members) {
@@ -115,7 +106,7 @@ void DesktopPlanner::addType(const FileType& type, const QString& id, DesktopEnt
     const bool isOwn = known.isEmpty() || known == own;
     const QString mimeType = isOwn ? own : known;
     const QString picture = iconFile(type.iconValue);
-    const bool namesSelf = sameFile(picture, m_exe);
+    const bool namesSelf = core::ExecutablePath::isSame(picture, m_exe);
     if (namesSelf) {
         m_iconWanted = true;
         if (entry.icon.isEmpty()) {

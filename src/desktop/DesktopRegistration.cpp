@@ -5,6 +5,7 @@
 #include "desktop/DesktopFiles.h"
 #include "desktop/MimeAppsFile.h"
 #include "desktop/SyncState.h"
+#include "desktop/SystemInstallation.h"
 
 #include <QFileInfo>
 
@@ -38,8 +39,12 @@ core::Result<> refreshCaches(const Folders& folders, const DesktopPlan& plan, co
             return r;
         }
     }
+    // An installation's entry is in the system's cache: the user's folder needs one only
+    // for entries of its own.
     const bool needDesktopCache =
-        !plan.associations.empty() && !QFileInfo::exists(folders.applications() + QStringLiteral("/mimeinfo.cache"));
+        std::any_of(plan.files.cbegin(), plan.files.cend(),
+                    [&](const auto& file) { return DesktopFiles::isUnder(file.first, folders.applications()); }) &&
+        !QFileInfo::exists(folders.applications() + QStringLiteral("/mimeinfo.cache"));
     if (changedUnder(folders.applications()) || needDesktopCache) {
         return CacheTools::updateDesktopDatabase(folders.applications());
     }
@@ -87,9 +92,11 @@ core::Result<> sync(registry::RegistryStore& store, DesktopRegistration::Mode mo
             return readable.error();
         }
     }
-    const SystemMimeTypes system = SystemMimeTypes::fromEnvironment(folders.dataHome);
+    const QStringList dataDirs = core::XdgPaths::dataDirs(folders.dataHome);
+    const SystemMimeTypes system(dataDirs);
+    const QString installation = SystemInstallation::folderFor(dataDirs, executablePath);
     const QByteArray fingerprint = SyncState::fingerprintOf(types, executablePath, static_cast<bool>(ownIcon),
-                                                            folders.dataHome, folders.configHome, system);
+                                                            folders.dataHome, folders.configHome, system, installation);
 
     const std::optional<SyncState> last = SyncState::read(SyncState::path(folders.dataHome));
     if (last && last->fingerprint == fingerprint && last->filesExist()) {
@@ -98,7 +105,13 @@ core::Result<> sync(registry::RegistryStore& store, DesktopRegistration::Mode mo
         return takeDefault ? MimeAppsFile::apply(MimeAppsFile::path(folders.configHome), last->associations, true)
                            : core::Result<>();
     }
-    const DesktopPlan plan = DesktopPlan::make(types, executablePath, ownIcon, folders.dataHome, system);
+    DesktopPlan plan = DesktopPlan::make(types, executablePath, ownIcon, folders.dataHome, system);
+    // Installed for the system, the program leaves no copy in the home, and takes back
+    // those an earlier start (from a build tree, say) wrote: they would hide the installed
+    // files. The associations stay, so that the set-up run still makes it the default.
+    if (!installation.isEmpty()) {
+        plan.leaveToInstallation(folders.dataHome, installation);
+    }
     return bringToDesktop(folders, plan, last ? last->files : QStringList(), fingerprint, takeDefault);
 }
 

@@ -63,7 +63,8 @@ QByteArray SyncState::text(const QByteArray& fingerprint, const DesktopPlan& pla
 }
 
 QByteArray SyncState::fingerprintOf(const std::vector<FileType>& types, const QString& executablePath, bool haveIcon,
-                                    const QString& dataHome, const QString& configHome, const SystemMimeTypes& system) {
+                                    const QString& dataHome, const QString& configHome, const SystemMimeTypes& system,
+                                    const QString& installation) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     auto add = [&hash](const QString& text) {
         hash.addData(text.toUtf8());
@@ -74,6 +75,7 @@ QByteArray SyncState::fingerprintOf(const std::vector<FileType>& types, const QS
     add(haveIcon ? QStringLiteral("icon") : QStringLiteral("no icon"));
     add(dataHome);
     add(configHome);
+    add(installation);
     for (const FileType& t : types) {
         for (const QString* field : {&t.extension, &t.typeKey, &t.description, &t.iconValue, &t.command}) {
             add(*field);

@@ -28,8 +28,10 @@ public:
     static QByteArray text(const QByteArray& fingerprint, const DesktopPlan& plan);
 
     // Everything a sync depends on; when it is what the last sync saw, there is nothing to do.
+    // installation: the system data folder whose entry starts the program, or empty.
     static QByteArray fingerprintOf(const std::vector<FileType>& types, const QString& executablePath, bool haveIcon,
-                                    const QString& dataHome, const QString& configHome, const SystemMimeTypes& system);
+                                    const QString& dataHome, const QString& configHome, const SystemMimeTypes& system,
+                                    const QString& installation);
 
     // Whether every file the record names is still there.
     bool filesExist() const;

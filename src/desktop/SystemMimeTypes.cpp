@@ -13,22 +13,6 @@ QString globsFile(const QString& dataDir) {
 }
 } // namespace
 
-SystemMimeTypes SystemMimeTypes::fromEnvironment(const QString& dataHome) {
-    QStringList dirs;
-    const QString value = qEnvironmentVariable("XDG_DATA_DIRS");
-    for (const QString& dir : value.split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(dir)) {
-            dirs << QDir::cleanPath(dir);
-        }
-    }
-    if (dirs.isEmpty()) {
-        dirs << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
-    }
-    dirs.removeAll(QDir::cleanPath(dataHome));
-    dirs.removeDuplicates();
-    return SystemMimeTypes(dirs);
-}
-
 QString SystemMimeTypes::typeForGlob(const QString& glob) const {
     QString best;
     int bestWeight = -1;

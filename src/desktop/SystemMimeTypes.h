@@ -12,11 +12,9 @@ class SystemMimeTypes {
 public:
     // None: the type of our own is always used (an installation, which may land anywhere).
     SystemMimeTypes() = default;
-    explicit SystemMimeTypes(QStringList dataDirs) : m_dataDirs(std::move(dataDirs)) {}
-
-    // $XDG_DATA_DIRS, or /usr/local/share and /usr/share, without the user's data home,
+    // The system's data folders (core::XdgPaths::dataDirs), without the user's data home,
     // which holds what we wrote last time rather than what the system knows.
-    static SystemMimeTypes fromEnvironment(const QString& dataHome);
+    explicit SystemMimeTypes(QStringList dataDirs) : m_dataDirs(std::move(dataDirs)) {}
 
     // The type for a glob such as "*.gdb"; empty when none.
     QString typeForGlob(const QString& glob) const;

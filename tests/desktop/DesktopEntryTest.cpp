@@ -1,4 +1,5 @@
-// The registered open command as a desktop entry's Exec line: split, quoted, escaped.
+// The registered open command as a desktop entry's Exec line: split, quoted, escaped, and
+// read back from the entry's text as the program a launcher starts.
 
 #include "desktop/DesktopEntry.h"
 
@@ -20,6 +21,17 @@ TEST_P(ExecLine, KeepsEveryCharacterOfTheProgramAndArguments) {
     const QString command = QString::fromUtf8(GetParam().command);
     const QStringList args = DesktopEntry::splitCommand(command);
     EXPECT_EQ(DesktopEntry::escapeValue(DesktopEntry::execFromArguments(args)).toStdString(), GetParam().exec);
+
+    DesktopEntry entry;
+    entry.exec = DesktopEntry::execFromArguments(args);
+    EXPECT_EQ(DesktopEntry::startedProgram(entry.text()), args.front());
+}
+
+TEST(StartedProgram, IsReadFromTheMainGroupOnly) {
+    EXPECT_EQ(DesktopEntry::startedProgram("[Desktop Action new]\nExec=/usr/bin/other\n"
+                                           "[Desktop Entry]\nName=B\nExec = /usr/bin/brenmoor %f\n"),
+              QStringLiteral("/usr/bin/brenmoor"));
+    EXPECT_EQ(DesktopEntry::startedProgram("[Desktop Entry]\nName=B\nTryExec=/usr/bin/brenmoor\n"), QString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 // The desktop side of the file-type registration: what a sync writes, that an unchanged
-// desktop is left alone, and that a failure leaves the next start to finish the work.
+// desktop is left alone, that a failure leaves the next start to finish the work, and that
+// a program installed for the system keeps no copy of its desktop files in the home.
 
 #include "desktop/DesktopRegistration.h"
 #include "MemoryRegistryStore.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <sys/stat.h>
 #include <tuple>
+#include <vector>
 
 using namespace brenmoor::registry;
 using brenmoor::test::MemoryRegistryStore;
@@ -250,6 +252,104 @@ TEST_F(DesktopSync, RecordNamingOtherFilesRemovesNone) {
     EXPECT_TRUE(QFile::exists(precious));
     EXPECT_TRUE(QFile::exists(data(QStringLiteral("thesis.txt"))));
 }
+
+// The desktop files under a data folder, relative to it.
+QStringList desktopFiles(const QString& dataDir) {
+    QStringList out;
+    for (const char* folder : {"applications", "mime/packages", "icons"}) {
+        QDirIterator it(dataDir + QLatin1Char('/') + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            out << it.next().mid(dataDir.size() + 1);
+        }
+    }
+    out.sort();
+    return out;
+}
+
+TEST_F(DesktopSync, InstalledProgramTakesBackTheCopiesInTheHomeAndStillTakesTheDefault) {
+    // A run from a build tree leaves its copies in the home.
+    m_exe = QStringLiteral("/home/ann/brenmoor/build/src/app/brenmoor");
+    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
+                         QStringLiteral("InterBase Database"), m_exe);
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    const QStringList copies = desktopFiles(m_home.dataHome());
+    ASSERT_TRUE(copies.contains(QStringLiteral("applications/brenmoor.desktop"))) << copies.join(u' ').toStdString();
+    ASSERT_TRUE(copies.contains(QStringLiteral("mime/packages/brenmoor.xml")));
+
+    // A package installs the same files for the system, its entry starting the installed
+    // program, whose set-up run follows.
+    const QString system = m_home.path(QStringLiteral("system"));
+    for (const QString& file : copies) {
+        ScratchHome::writeFile(system + QLatin1Char('/') + file, ScratchHome::readFile(data(file)));
+    }
+    m_exe = QStringLiteral("/usr/bin/brenmoor");
+    ScratchHome::writeFile(system + QStringLiteral("/applications/brenmoor.desktop"),
+                           "[Desktop Entry]\nType=Application\nName=Brenmoor\nExec=/usr/bin/brenmoor %f\n"
+                           "MimeType=application/x-brenmoor-gdb;\n");
+    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
+                         QStringLiteral("InterBase Database"), m_exe);
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+
+    EXPECT_EQ(desktopFiles(m_home.dataHome()), QStringList());
+    EXPECT_FALSE(ScratchHome::readFile(data(QStringLiteral("brenmoor/desktop-sync"))).contains("\nfile "));
+    EXPECT_TRUE(ScratchHome::readFile(mimeApps())
+                    .contains("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"))
+        << ScratchHome::readFile(mimeApps()).constData();
+    // The caches in the home forget the copies.
+    EXPECT_TRUE(ScratchHome::readFile(toolLog()).endsWith(
+        "update-mime-database " + QFile::encodeName(data(QStringLiteral("mime"))) + "\nupdate-desktop-database -q " +
+        QFile::encodeName(data(QStringLiteral("applications"))) + "\n"))
+        << ScratchHome::readFile(toolLog()).constData();
+
+    // The next start finds nothing to do.
+    const TreeStamp before = stampTree(m_home.root());
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_EQ(stampTree(m_home.root()), before);
+}
+
+// Which system entry counts: the first the desktop finds, and only when it starts this program.
+struct InstalledEntryCase {
+    const char* name;
+    std::vector<std::pair<const char*, QByteArray>> entries; // system folder -> Exec line
+    bool copyInTheHome;
+};
+
+class InstalledEntry : public DesktopSync, public ::testing::WithParamInterface<InstalledEntryCase> {};
+
+TEST_P(InstalledEntry, DecidesWhetherTheHomeGetsACopy) {
+    const QString system = m_home.path(QStringLiteral("system"));
+    m_home.setEnv("XDG_DATA_DIRS",
+                  QFile::encodeName(system + QStringLiteral("/first:") + system + QStringLiteral("/second")));
+    for (const auto& [folder, exec] : GetParam().entries) {
+        ScratchHome::writeFile(system + QLatin1Char('/') + QLatin1String(folder) +
+                                   QStringLiteral("/applications/brenmoor.desktop"),
+                               "[Desktop Entry]\nType=Application\nName=Brenmoor\n" + exec + "\n");
+    }
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    EXPECT_EQ(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))), GetParam().copyInTheHome);
+    EXPECT_TRUE(ScratchHome::readFile(mimeApps()).contains("application/x-brenmoor-gdb=brenmoor.desktop;"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, InstalledEntry,
+    ::testing::Values(InstalledEntryCase{.name = "StartsThisProgram",
+                                         .entries = {{"second", "Exec=/opt/brenmoor/bin/brenmoor %f"}},
+                                         .copyInTheHome = false},
+                      InstalledEntryCase{.name = "StartsThisProgramInQuotes",
+                                         .entries = {{"first", "Exec=\"/opt/brenmoor/bin/brenmoor\" %f"}},
+                                         .copyInTheHome = false},
+                      InstalledEntryCase{.name = "StartsAnotherProgram",
+                                         .entries = {{"first", "Exec=/usr/bin/brenmoor %f"}},
+                                         .copyInTheHome = true},
+                      InstalledEntryCase{.name = "NamesThisProgramOnlyAsAnArgument",
+                                         .entries = {{"first", "Exec=/usr/bin/env /opt/brenmoor/bin/brenmoor %f"}},
+                                         .copyInTheHome = true},
+                      InstalledEntryCase{.name = "HiddenBehindAnEarlierFolder",
+                                         .entries = {{"first", "Exec=/usr/bin/brenmoor %f"},
+                                                     {"second", "Exec=/opt/brenmoor/bin/brenmoor %f"}},
+                                         .copyInTheHome = true},
+                      InstalledEntryCase{.name = "None", .entries = {}, .copyInTheHome = true}),
+    [](const ::testing::TestParamInfo<InstalledEntryCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DesktopSync, UnreadableStoreLeavesTheDesktopAsItIs) {
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
