@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <map>
+#include <ostream>
 #include <sys/stat.h>
 #include <tuple>
 #include <vector>
@@ -313,6 +314,10 @@ struct InstalledEntryCase {
     std::vector<std::pair<const char*, QByteArray>> entries; // system folder -> Exec line
     bool copyInTheHome;
 };
+
+void PrintTo(const InstalledEntryCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class InstalledEntry : public DesktopSync, public ::testing::WithParamInterface<InstalledEntryCase> {};
 
