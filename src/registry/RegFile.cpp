@@ -103,12 +103,18 @@ Result<> RegFile::checkPath(const QString& path) {
             return fail(QStringLiteral("the key path \"%1\" holds a control character").arg(path));
         }
     }
+    if (!path.isValidUtf16()) {
+        return fail(QStringLiteral("the key path holds half of a surrogate pair, which UTF-8 cannot hold"));
+    }
     return {};
 }
 
 Result<> RegFile::checkText(const QString& text) {
     if (text.contains(QChar(0))) {
         return fail(QStringLiteral("a NUL character cannot be stored in a string value"));
+    }
+    if (!text.isValidUtf16()) {
+        return fail(QStringLiteral("half of a surrogate pair cannot be stored in a string value"));
     }
     return {};
 }

@@ -47,9 +47,10 @@ public:
     bool operator==(const RegFile&) const = default;
 
     // Fails with the reason when a key path cannot name a key (empty names, characters a
-    // .reg line cannot hold). An empty path is the root itself.
+    // .reg line or UTF-8 cannot hold). An empty path is the root itself.
     static brenmoor::core::Result<> checkPath(const QString& path);
-    // Fails with the reason when a text cannot be stored in the file (NUL).
+    // Fails with the reason when a text cannot be stored in the file (NUL, half of a
+    // surrogate pair).
     static brenmoor::core::Result<> checkText(const QString& text);
 
     const Key* find(HKEY root, const QString& path) const;

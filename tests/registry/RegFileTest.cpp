@@ -253,6 +253,11 @@ TEST(RegFile, RefusesWhatALineCannotHold) {
         EXPECT_FALSE(RegFile::checkPath(u8(bad))) << bad;
     }
     EXPECT_FALSE(RegFile::checkText(QString(u8("a")) + QChar(0)));
+    // Half of a surrogate pair has no UTF-8 bytes; a whole pair is a character like any other.
+    const QString half(QChar(0xd800));
+    EXPECT_FALSE(RegFile::checkPath(u8("a\\") + half));
+    EXPECT_FALSE(RegFile::checkText(u8("a") + half));
+    EXPECT_TRUE(RegFile::checkText(u8("\xf0\x9f\x98\x80")));
 }
 
 } // namespace
