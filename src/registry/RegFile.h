@@ -38,9 +38,10 @@ public:
     // Parses a whole file. An empty file is an empty registry. A failure reads
     // "line N: reason" (the caller adds the file's name).
     brenmoor::core::Result<> parse(const QByteArray& bytes);
-    // What parse() read comes back as it was, except that each value stands on one line in
-    // this class's spelling and a key missing above another is added before it; a file
-    // serialised here comes back byte for byte.
+    // What parse() read comes back as it was, except that key and value lines take this
+    // class's spelling (root names in full, no blanks around "=", raw data joined into one
+    // line) and a key missing above another is added before it; a file serialised here
+    // comes back byte for byte.
     QByteArray serialize() const;
 
     // The same keys, values and lines in the same order.
