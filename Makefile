@@ -11,7 +11,7 @@ BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install package package-test format format-check clean
+.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install package package-test format format-check clean fuzz
 
 all: build
 
@@ -39,6 +39,15 @@ test: build
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan
+
+# Every fuzz target (fuzz/) for FUZZ_SECONDS each under AddressSanitizer and
+# UndefinedBehaviorSanitizer with leak detection, built with clang (the fuzz preset); a crash,
+# a leak or a broken property fails it.
+FUZZ_SECONDS ?= 60
+fuzz: PRESET := fuzz
+fuzz: configure
+	@cmake --build --preset fuzz
+	@scripts/fuzz $(BUILD) $(FUZZ_SECONDS)
 
 bench: BENCH := ON
 bench: build

@@ -7,8 +7,10 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,6 +69,44 @@ bool writeAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// The temporary files of a write are ".<name>.XXXXXX" beside the file, as mkstemp fills in
+// the X's with letters and digits.
+constexpr QByteArrayView randomPart = "XXXXXX";
+
+QByteArray temporaryPrefix(const QFileInfo& target) {
+    return '.' + QFile::encodeName(target.fileName()) + '.';
+}
+
+bool isAsciiLetterOrDigit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Removes the temporary files that writers of target left behind when they were killed;
+// called under the file's lock, when no live writer has one. Only names of the exact
+// pattern for this file count, and only regular files in its own folder.
+void removeLeftovers(const QString& target) {
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = temporaryPrefix(info);
+    DIR* dir = ::opendir(folder.constData());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name.size() != prefix.size() + randomPart.size() || !name.startsWith(prefix) ||
+            !std::all_of(name.begin() + prefix.size(), name.end(), isAsciiLetterOrDigit)) {
+            continue;
+        }
+        const QByteArray path = folder + '/' + name.toByteArray();
+        struct stat st {};
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            ::unlink(path.constData()); // a failure leaves it for the next update
+        }
+    }
+    ::closedir(dir);
+}
+
 // Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
 // then fsyncs the folder so that the rename itself survives a crash.
 Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
@@ -83,7 +123,7 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
         mode = 0666 & ~mask;
     }
 
-    QByteArray tmpl = QFile::encodeName(dir + QLatin1Char('/') + QLatin1Char('.') + info.fileName()) + ".XXXXXX";
+    QByteArray tmpl = QFile::encodeName(dir) + '/' + temporaryPrefix(info) + randomPart.toByteArray();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         return fail(failure(target, QStringLiteral("cannot create a temporary file"), errno));
@@ -186,6 +226,7 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
                               .arg(QDir::toNativeSeparators(target))
                         : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
     }
+    removeLeftovers(target);
 
     const Result<Snapshot> current = AtomicFile(target).read();
     if (!current) {

@@ -46,7 +46,8 @@ public:
 
     // Locks, re-reads, lets change decide, and writes atomically when it asks to.
     // Folders on the path are created when a write needs them. The value tells whether
-    // the file was written.
+    // the file was written. Once locked, it removes the temporary files that writers of
+    // this file killed while writing left beside it.
     Result<bool> update(const std::function<Edit(const Snapshot&)>& change) const;
 
     // How long update() waits for another process that holds the lock.

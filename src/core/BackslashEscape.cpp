@@ -3,9 +3,10 @@
 namespace brenmoor::core {
 
 void BackslashEscape::append(QString& out, const QString& text, Escapes escapes,
-                             const std::function<bool(QChar)>& asCodePoint) {
+                             const std::function<bool(const QString&, qsizetype)>& asCodePoint) {
     out.reserve(out.size() + text.size());
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             out += QLatin1String("\\\\");
             continue;
@@ -22,7 +23,7 @@ void BackslashEscape::append(QString& out, const QString& text, Escapes escapes,
         if (done) {
             continue;
         }
-        if (asCodePoint && asCodePoint(c)) {
+        if (asCodePoint && asCodePoint(text, i)) {
             out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
         } else {
             out += c;

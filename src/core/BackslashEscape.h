@@ -15,10 +15,10 @@ public:
     // A character and the letter that follows the backslash in its escape, such as '\n' and 'n'.
     using Escapes = std::initializer_list<std::pair<char16_t, char16_t>>;
 
-    // Appends text to out. A character that none of escapes names and for which asCodePoint
-    // holds is written as "\uXXXX".
+    // Appends text to out. A character that none of escapes names and for which
+    // asCodePoint(text, its index) holds is written as "\uXXXX".
     static void append(QString& out, const QString& text, Escapes escapes,
-                       const std::function<bool(QChar)>& asCodePoint = {});
+                       const std::function<bool(const QString&, qsizetype)>& asCodePoint = {});
 };
 
 } // namespace brenmoor::core

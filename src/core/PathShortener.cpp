@@ -32,34 +32,37 @@ QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMea
 }
 
 // The working copy carries a trailing "\..." placeholder, so that it holds exactly the
-// characters of the result while folders are cut from the left; the placeholder moves behind
-// the drive at the end. The quirks of this rule (an empty folder name costs a pass, a drive
-// and name alone still gain "\...", a drive without a backslash stays whole) are kept on
-// purpose: drive paths must look the same as they always have.
+// characters of the result while folders are cut from the left; what is measured is the
+// result itself, the placeholder moved behind the drive (a font need not give the same width
+// to the same characters in another order). The quirks of this rule (an empty folder name
+// costs a pass, a drive and name alone still gain "\...", a drive without a backslash stays
+// whole) are kept on purpose: drive paths must look the same as they always have.
 QString PathShortener::shortenDrivePath(const QString& text, int maxWidth, const WidthMeasure& width) {
+    if (!text.contains(u'\\')) {
+        return text;
+    }
     const QString placeholder = QStringLiteral("\\...");
     QString s = text + placeholder;
-    while (width(s) > maxWidth) {
+    const auto shown = [&s, &placeholder] {
+        QString out = s.chopped(placeholder.size());
+        insertAt(out, 2, placeholder);
+        return out;
+    };
+    // The text as it is did not fit: the first folder goes before anything is measured.
+    do {
         const qsizetype p = s.indexOf(u'\\');
-        if (p < 0) {
-            return text;
-        }
         s.remove(p, 1);
-        const qsizetype q = s.indexOf(u'\\');
-        if (q >= 0 && q == s.size() - placeholder.size()) {
+        const qsizetype q = s.indexOf(u'\\'); // at p when the folder's name is empty
+        if (q == s.size() - placeholder.size()) {
             // Only the name is left between the drive and the placeholder.
             s.chop(placeholder.size());
             insertAt(s, 2, QStringLiteral("\\"));
             insertAt(s, 2, placeholder);
             return s;
         }
-        if (q > p) {
-            s.remove(p, q - p);
-        }
-    }
-    s.chop(placeholder.size());
-    insertAt(s, 2, placeholder);
-    return s;
+        s.remove(p, q - p);
+    } while (width(shown()) > maxWidth);
+    return shown();
 }
 
 QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const WidthMeasure& width) {

@@ -102,7 +102,7 @@ void MimeAppsList::setList(const QString& group, const QString& type, const QStr
     const QString newText = type + QLatin1Char('=') + ids.join(QLatin1Char(';')) + QLatin1Char(';');
     // The last line for the type is the one readers use; the end of the last group of that
     // name (before blank lines that separate it from the next) is where a new line goes.
-    std::ptrdiff_t keyLine = -1;
+    std::vector<std::size_t> keyLines; // every line for the type; the last one counts
     std::ptrdiff_t groupEnd = -1;
     QString current;
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
@@ -121,16 +121,19 @@ void MimeAppsList::setList(const QString& group, const QString& type, const QStr
             groupEnd = static_cast<std::ptrdiff_t>(i);
         }
         if (keyOf(m_lines[i].text) == type) {
-            keyLine = static_cast<std::ptrdiff_t>(i);
+            keyLines.push_back(i);
         }
     }
     const bool crlf = !m_lines.empty() && m_lines.front().crlf;
     m_changed = true;
-    if (keyLine >= 0) {
+    if (!keyLines.empty()) {
         if (ids.isEmpty()) {
-            m_lines.erase(m_lines.begin() + keyLine);
+            // Every line for the type goes: removing the last alone would let an earlier one count.
+            for (auto it = keyLines.rbegin(); it != keyLines.rend(); ++it) {
+                m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(*it));
+            }
         } else {
-            m_lines[static_cast<std::size_t>(keyLine)].text = newText;
+            m_lines[keyLines.back()].text = newText;
         }
         return;
     }

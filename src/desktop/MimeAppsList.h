@@ -22,7 +22,7 @@ public:
     // The desktop IDs listed for a type in a group; empty when there is no such line.
     QStringList list(const QString& group, const QString& type) const;
     // Replaces the effective line (the last one for the type), or adds one at the end of
-    // the group, creating the group when missing. An empty list removes the line.
+    // the group, creating the group when missing. An empty list removes every line for the type.
     void setList(const QString& group, const QString& type, const QStringList& ids);
 
     // The set-up run: the application comes first under [Default Applications] and

@@ -26,7 +26,11 @@ std::optional<SyncState> SyncState::read(const QString& path) {
     if (!snap || !snap->exists) {
         return std::nullopt;
     }
-    const QList<QByteArray> lines = snap->bytes.split('\n');
+    return parse(snap->bytes);
+}
+
+std::optional<SyncState> SyncState::parse(const QByteArray& bytes) {
+    const QList<QByteArray> lines = bytes.split('\n');
     if (lines.isEmpty() || lines.front() != stateVersion) {
         return std::nullopt;
     }

@@ -25,6 +25,8 @@ public:
 
     // Nothing when there is no record, or one of another version.
     static std::optional<SyncState> read(const QString& path);
+    // The record in a file's bytes; nothing when they hold none of this version.
+    static std::optional<SyncState> parse(const QByteArray& bytes);
     static QByteArray text(const QByteArray& fingerprint, const DesktopPlan& plan);
 
     // Everything a sync depends on; when it is what the last sync saw, there is nothing to do.

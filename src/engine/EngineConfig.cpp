@@ -19,6 +19,20 @@ bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
 }
 
+// What a text file cannot hold as it is: control characters, the line and paragraph
+// separators (which some readers take for line ends), and half of a surrogate pair (which
+// UTF-8 has no bytes for). Such a character is written as "\uXXXX".
+bool asCodePoint(const QString& text, qsizetype i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate()) {
+        return i + 1 == text.size() || !text.at(i + 1).isLowSurrogate();
+    }
+    if (c.isLowSurrogate()) {
+        return i == 0 || !text.at(i - 1).isHighSurrogate();
+    }
+    return isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
 bool isBlank(QChar c) {
     return c.isSpace();
 }
@@ -321,17 +335,14 @@ QString EngineConfig::encodeField(const QString& text, Field field) {
     }
     for (qsizetype i = 0; i < text.size() && !quote; ++i) {
         const QChar c = text.at(i);
-        quote = c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('"') || isControl(c) ||
-                c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+        quote = c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('"') || asCodePoint(text, i) ||
                 (c == QLatin1Char('\\') && i + 1 < text.size() && QStringLiteral("\"\\nrtu").contains(text.at(i + 1)));
     }
     if (!quote) {
         return text;
     }
     QString out = QStringLiteral("\"");
-    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, [](QChar c) {
-        return isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    });
+    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
     out += QLatin1Char('"');
     return out;
 }

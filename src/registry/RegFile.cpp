@@ -5,6 +5,8 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace brenmoor::registry {
 
@@ -80,6 +82,13 @@ bool valueBefore(const QString& a, const QString& b) {
     return folded != 0 ? folded < 0 : a < b;
 }
 
+// The key's value of that name, or nullptr; K is Key or const Key.
+template <typename K> auto* valueNamed(K& key, const QString& name) {
+    const auto it =
+        std::find_if(key.values.begin(), key.values.end(), [&](const auto& v) { return sameName(v.name, name); });
+    return it == key.values.end() ? nullptr : &*it;
+}
+
 } // namespace
 
 Result<> RegFile::checkPath(const QString& path) {
@@ -94,12 +103,18 @@ Result<> RegFile::checkPath(const QString& path) {
             return fail(QStringLiteral("the key path \"%1\" holds a control character").arg(path));
         }
     }
+    if (!path.isValidUtf16()) {
+        return fail(QStringLiteral("the key path holds half of a surrogate pair, which UTF-8 cannot hold"));
+    }
     return {};
 }
 
 Result<> RegFile::checkText(const QString& text) {
     if (text.contains(QChar(0))) {
         return fail(QStringLiteral("a NUL character cannot be stored in a string value"));
+    }
+    if (!text.isValidUtf16()) {
+        return fail(QStringLiteral("half of a surrogate pair cannot be stored in a string value"));
     }
     return {};
 }
@@ -123,12 +138,7 @@ const RegFile::Key* RegFile::find(HKEY root, const QString& path) const {
 }
 
 const RegFile::Value* RegFile::findValue(const Key& key, const QString& name) {
-    for (const Value& v : key.values) {
-        if (sameName(v.name, name)) {
-            return &v;
-        }
-    }
-    return nullptr;
+    return valueNamed(key, name);
 }
 
 QStringList RegFile::subKeys(HKEY root, const QString& path) const {
@@ -160,6 +170,12 @@ RegFile::Key& RegFile::ensureKey(HKEY root, const QString& path) {
         if (added) {
             it->second.root = root;
             it->second.path = candidate;
+            it->second.lines = QStringList{QString()}; // a blank line before it, as written here
+            auto at = m_order.begin();
+            if (it != m_keys.begin()) {
+                at = std::next(std::find(m_order.begin(), m_order.end(), std::prev(it)->first));
+            }
+            m_order.insert(at, it->first);
         }
         key = &it->second;
         display = key->path;
@@ -192,39 +208,76 @@ bool RegFile::setString(HKEY root, const QString& path, const QString& name, con
         return false;
     }
     Key& key = ensureKey(root, path);
-    for (Value& v : key.values) {
-        if (sameName(v.name, name)) {
-            v.data = value;
-            v.isString = true;
-            return true;
-        }
+    if (Value* v = valueNamed(key, name)) {
+        v->data = value;
+        v->isString = true;
+        return true;
     }
-    insertValue(key, Value{name, value, true});
+    insertValue(key, Value{.name = name, .data = value, .isString = true, .lines = {}});
     return true;
 }
 
 void RegFile::insertValue(Key& key, Value value) {
-    const auto at = std::find_if(key.values.begin(), key.values.end(),
-                                 [&](const Value& v) { return valueBefore(value.name, v.name); });
-    key.values.insert(at, std::move(value));
+    // After the last value that sorts before it, so that sorted values stay sorted and
+    // values in an order of someone's own keep it.
+    auto before = key.values.end();
+    for (auto it = key.values.begin(); it != key.values.end(); ++it) {
+        if (valueBefore(it->name, value.name) && (before == key.values.end() || valueBefore(before->name, it->name))) {
+            before = it;
+        }
+    }
+    key.values.insert(before == key.values.end() ? key.values.begin() : std::next(before), std::move(value));
+}
+
+void RegFile::addMissingParents() {
+    std::vector<QString> order;
+    order.reserve(m_order.size());
+    for (const QString& child : m_order) {
+        const Key& key = m_keys.at(child);
+        for (qsizetype cut = key.path.indexOf(separator); cut >= 0; cut = key.path.indexOf(separator, cut + 1)) {
+            const QString parent = key.path.left(cut);
+            const auto [it, added] = m_keys.try_emplace(orderKey(key.root, parent));
+            if (added) {
+                it->second.root = key.root;
+                it->second.path = parent;
+                order.push_back(it->first);
+            }
+        }
+        order.push_back(child);
+    }
+    m_order = std::move(order);
 }
 
 Result<> RegFile::parse(const QByteArray& bytes) {
-    m_keys.clear();
+    RegFile out;
     QByteArrayView rest(bytes);
     if (rest.startsWith("\xEF\xBB\xBF")) {
         rest = rest.sliced(3);
     }
     if (rest.trimmed().isEmpty()) {
+        *this = std::move(out);
         return {};
     }
+    out.m_endLines.clear();
 
     Key* current = nullptr;
     qsizetype lineNo = 0;
     bool sawHeader = false;
+    QStringList pending; // comment and blank lines, kept for the next new key or value
     QString pendingName; // a value whose raw data goes on over the next line
     QString pendingData;
     bool continuing = false;
+
+    // A value read: one named again replaces the earlier one's data where it stands.
+    const auto putValue = [&](const QString& name, QString data, bool isString) {
+        if (Value* v = valueNamed(*current, name)) {
+            v->data = std::move(data);
+            v->isString = isString;
+        } else {
+            current->values.push_back(Value{
+                .name = name, .data = std::move(data), .isString = isString, .lines = std::exchange(pending, {})});
+        }
+    };
 
     while (!rest.isEmpty()) {
         const qsizetype nl = rest.indexOf('\n');
@@ -256,13 +309,21 @@ Result<> RegFile::parse(const QByteArray& bytes) {
             }
             pendingData += piece;
             if (!continuing) {
-                insertValue(*current, Value{pendingName, pendingData, false});
+                // Blanks before a line break carry no data, and could not be written back.
+                qsizetype n = pendingData.size();
+                while (n > 0 && pendingData.at(n - 1).isSpace()) {
+                    --n;
+                }
+                pendingData.truncate(n);
+                putValue(pendingName, pendingData, false);
             }
             continue;
         }
 
         const QString text = line.trimmed();
         if (text.isEmpty() || text.startsWith(u';')) {
+            // Kept as written but for trailing blanks (which a line end may have brought).
+            pending << (text.isEmpty() ? QString() : line.left(line.lastIndexOf(text.back()) + 1));
             continue;
         }
         if (text.startsWith(u'[')) {
@@ -285,7 +346,13 @@ Result<> RegFile::parse(const QByteArray& bytes) {
             if (const Result<> valid = checkPath(path); !valid) {
                 return lineError(lineNo, valid.error().message());
             }
-            current = &ensureKey(root, path);
+            // A key named again adds to the one read first; its lines go with what follows.
+            auto [it, added] = out.m_keys.try_emplace(orderKey(root, path));
+            if (added) {
+                it->second = Key{.root = root, .path = path, .values = {}, .lines = std::exchange(pending, {})};
+                out.m_order.push_back(it->first);
+            }
+            current = &it->second;
             continue;
         }
         if (!text.startsWith(u'@') && !text.startsWith(u'"')) {
@@ -315,14 +382,14 @@ Result<> RegFile::parse(const QByteArray& bytes) {
             ++pos;
         }
         if (pos < text.size() && text[pos] == u'"') {
-            const Result<QString> data = readQuoted(text, pos);
+            Result<QString> data = readQuoted(text, pos);
             if (!data) {
                 return lineError(lineNo, data.error().message());
             }
             if (!text.mid(pos).trimmed().isEmpty()) {
                 return lineError(lineNo, QStringLiteral("text after the closing quote"));
             }
-            setString(current->root, current->path, name, *data);
+            putValue(name, std::move(data).value(), true);
             continue;
         }
         QString data = text.mid(pos);
@@ -331,11 +398,6 @@ Result<> RegFile::parse(const QByteArray& bytes) {
                                                            : QStringLiteral("a value of unknown type"));
         }
         // Other types are kept as found, so that a registration never loses them.
-        const auto old = std::find_if(current->values.begin(), current->values.end(),
-                                      [&](const Value& v) { return sameName(v.name, name); });
-        if (old != current->values.end()) {
-            current->values.erase(old);
-        }
         continuing = data.endsWith(separator);
         if (continuing) {
             data.chop(1);
@@ -343,11 +405,14 @@ Result<> RegFile::parse(const QByteArray& bytes) {
             pendingData = data;
             continue;
         }
-        insertValue(*current, Value{name, data, false});
+        putValue(name, data, false);
     }
     if (continuing) {
         return lineError(lineNo, QStringLiteral("the file ends inside a value"));
     }
+    out.m_endLines = std::move(pending);
+    out.addMissingParents();
+    *this = std::move(out);
     return {};
 }
 
@@ -355,17 +420,22 @@ QByteArray RegFile::serialize() const {
     QString out;
     out.reserve(static_cast<qsizetype>(m_keys.size()) * 64 + 16);
     out += QLatin1String(header);
-    out += QLatin1String("\n\n");
+    out += u'\n';
+    const auto appendLines = [&out](const QStringList& lines) {
+        for (const QString& line : lines) {
+            out += line;
+            out += u'\n';
+        }
+    };
     QString lastRoot;
     HKEY lastRootKey = 0;
-    for (const auto& [order, key] : m_keys) {
-        if (key.path.isEmpty() && key.values.empty()) {
-            continue;
-        }
+    for (const QString& order : m_order) {
+        const Key& key = m_keys.at(order);
         if (key.root != lastRootKey) {
             lastRootKey = key.root;
             lastRoot = brenmoor::registry::rootName(key.root);
         }
+        appendLines(key.lines);
         out += u'[';
         out += lastRoot;
         if (!key.path.isEmpty()) {
@@ -374,6 +444,7 @@ QByteArray RegFile::serialize() const {
         }
         out += QLatin1String("]\n");
         for (const Value& v : key.values) {
+            appendLines(v.lines);
             if (v.name.isEmpty()) {
                 out += u'@';
             } else {
@@ -384,11 +455,16 @@ QByteArray RegFile::serialize() const {
                 appendQuoted(out, v.data);
             } else {
                 out += v.data;
+                if (v.data.endsWith(separator)) {
+                    // Read as a line break inside the value: an empty last piece ends it.
+                    out += separator;
+                    out += u'\n';
+                }
             }
             out += u'\n';
         }
-        out += u'\n';
     }
+    appendLines(m_endLines);
     return out.toUtf8();
 }
 

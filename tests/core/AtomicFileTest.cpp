@@ -1,5 +1,5 @@
-// AtomicFile: a failed replacement leaves the old file whole, a link stays a link, and the
-// file keeps its permissions.
+// AtomicFile: a failed replacement leaves the old file whole, a link stays a link, the
+// file keeps its permissions, and what killed writers left behind goes at the next update.
 
 #include "core/AtomicFile.h"
 #include "core/FileFaults.h"
@@ -118,6 +118,36 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     EXPECT_FALSE(snap->exists);
     EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
     EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
+}
+
+TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly) {
+    const struct {
+        const char* name;
+        bool removed;
+    } files[] = {
+        {.name = ".store.txt.Ab12Cd", .removed = true},      {.name = ".store.txt.ZZZZZZ", .removed = true},
+        {.name = ".store.txt.Ab12C", .removed = false},   // not the pattern: too short
+        {.name = ".store.txt.Ab12Cde", .removed = false}, // too long
+        {.name = ".store.txt.Ab-2Cd", .removed = false},  // not what mkstemp writes
+        {.name = "store.txt.Ab12Cd", .removed = false},      {.name = ".store.txt", .removed = false},
+        {.name = ".store.tx.Ab12Cd", .removed = false}, // another file's
+        {.name = ".other.txt.Ab12Cd", .removed = false},     {.name = "store.txt.lock.Ab12Cd", .removed = false},
+        {.name = "sub/.store.txt.Ab12Cd", .removed = false}, // another folder
+    };
+    ScratchHome::writeFile(file, "old\n");
+    QDir(dir.path()).mkdir(QStringLiteral("sub"));
+    for (const auto& f : files) {
+        ScratchHome::writeFile(dir.filePath(QString::fromLatin1(f.name)), "left\n");
+    }
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".store.txt.Dir123"))); // no file: kept
+
+    // A change that writes nothing still takes the lock, and cleans up.
+    ASSERT_TRUE(AtomicFile(file).update([](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }).ok());
+    for (const auto& f : files) {
+        EXPECT_NE(QFileInfo::exists(dir.filePath(QString::fromLatin1(f.name))), f.removed) << f.name;
+    }
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".store.txt.Dir123"))).isDir());
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
 }
 
 } // namespace

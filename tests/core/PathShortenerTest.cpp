@@ -100,4 +100,14 @@ TEST(PathShortener, MeasuresTheTextItShows) {
     }
 }
 
+// A font need not give the same characters the same width in another order (tabs, kerning):
+// what must fit is the text shown, not its characters in the order they were cut in.
+TEST(PathShortener, MeasuresTheTextShownNotItsCharacters) {
+    const auto measure = [](const QString& text) {
+        return static_cast<int>(text.size()) * 6 + (text.endsWith(QLatin1String("...")) ? 0 : 30);
+    };
+    EXPECT_EQ(PathShortener::shorten(QStringLiteral(R"(C:\Archive\Sales\db.gdb)"), 120, measure),
+              QStringLiteral(R"(C:\...\db.gdb)"));
+}
+
 } // namespace

@@ -80,6 +80,13 @@ INSTANTIATE_TEST_SUITE_P(
                      .edit = Edit::MakeDefault,
                      .after = "[Removed Associations]\n# end\n\n[Default Applications]\n"
                               "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
+                              "application/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{.name = "SetUpUndoesARemovalListedTwice",
+                     .before = "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
+                               "image/png=gimp.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n",
+                     .edit = Edit::MakeDefault,
+                     .after = "[Removed Associations]\nimage/png=gimp.desktop;\n\n[Default Applications]\n"
+                              "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
                               "application/x-brenmoor-gdb=brenmoor.desktop;\n"}),
     [](const auto& row) { return std::string(row.param.name); });
 

@@ -2,6 +2,7 @@
 // written reads back exactly, what others wrote survives, and what cannot be parsed stops
 // the engine.
 
+#include "engine/EngineConfig.h"
 #include "engine/Engine.h"
 
 #include <QFile>
@@ -94,6 +95,25 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
         EXPECT_EQ(a.parameters[0].second, cases[i].value);
         EXPECT_EQ(a.parameters[1].second, QString());
     }
+}
+
+// Half of a surrogate pair has no UTF-8 bytes: written as it is, it would come back as "?".
+TEST(EngineConfigTest, HalfASurrogatePairReadsBackExactly) {
+    const QString smile = QString::fromUtf8("\xf0\x9f\x98\x80");
+    const QString halves = QString(QChar(0xd800)) + QStringLiteral("a") + QChar(0xdc00) + smile + QChar(0xd83d);
+    const Alias alias{.name = QStringLiteral("A") + halves,
+                      .type = QStringLiteral("T"),
+                      .parameters = {{QStringLiteral("K") + halves, halves}}};
+    EngineConfig config;
+    ASSERT_TRUE(config.parse(QByteArray()));
+    config.append(alias);
+    EXPECT_TRUE(config.bytes().contains("\\ud800a\\udc00" + smile.toUtf8() + "\\ud83d"));
+
+    EngineConfig back;
+    ASSERT_TRUE(back.parse(config.bytes()));
+    ASSERT_EQ(back.aliases().size(), 1);
+    EXPECT_EQ(back.aliases()[0].name, alias.name);
+    EXPECT_EQ(back.aliases()[0].parameters, alias.parameters);
 }
 
 TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {

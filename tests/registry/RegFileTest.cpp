@@ -1,9 +1,13 @@
-// The .reg text: what goes in comes back out, the bytes are fixed by the content alone,
-// and every malformed line is named.
+// The .reg text: what goes in comes back out, a rewrite keeps what a person wrote (comments,
+// order), a file built here is fixed by its content alone, and every malformed line is named.
 
 #include "registry/RegFile.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace brenmoor::registry;
 
@@ -122,10 +126,84 @@ TEST(RegFile, ReadsWhatEditorsWriteAndKeepsOtherValueTypes) {
     EXPECT_TRUE(file.holdsString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("InterBase Database File")));
     EXPECT_TRUE(file.contains(HKEY_CLASSES_ROOT, u8("Deep")));
     EXPECT_EQ(file.serialize(), QByteArray("REGEDIT4\n\n"
+                                           "; exported by hand\n"
                                            "[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n"
-                                           "\"Blob\"=hex:01,02,03,04\n\"Count\"=dword:00000002\n\n"
-                                           "[HKEY_CLASSES_ROOT\\Deep]\n\n"
-                                           "[HKEY_CLASSES_ROOT\\Deep\\Er]\n\n"));
+                                           "\"Count\"=dword:00000002\n\"Blob\"=hex:01,02,03,04\n"
+                                           "[HKEY_CLASSES_ROOT\\Deep]\n"
+                                           "[HKEY_CLASSES_ROOT\\Deep\\Er]\n"));
+}
+
+// A file of someone's own: the layout a rewrite must keep.
+const QByteArray handWritten = "REGEDIT4\n"
+                               "; Written by hand: keep these notes.\n"
+                               "\n"
+                               "[HKEY_CLASSES_ROOT\\Zeta]\n"
+                               "; the description comes first here\n"
+                               "@=\"Zeta file\"\n"
+                               "\"Second\"=\"2\"\n"
+                               "\"First\"=\"1\"\n"
+                               "\n"
+                               "  ; indented, before a key\n"
+                               "[HKEY_CLASSES_ROOT\\Alpha]\n"
+                               "\"Icon\"=\"a.png\"\n"
+                               "; the end\n";
+
+QByteArray replaced(QByteArray text, const char* from, const char* to) {
+    return text.replace(from, to);
+}
+
+TEST(RegFile, ARewriteKeepsCommentsAndTheOrderOfWhatWasThere) {
+    const struct {
+        const char* label;
+        QByteArray before;
+        std::function<void(RegFile&)> edit;
+        QByteArray after;
+    } cases[] = {
+        {.label = "untouched", .before = handWritten, .edit = [](RegFile&) {}, .after = handWritten},
+        {.label = "a value changed in place",
+         .before = handWritten,
+         .edit = [](RegFile& f) { f.setString(HKEY_CLASSES_ROOT, u8("zeta"), u8("SECOND"), u8("two")); },
+         .after = replaced(handWritten, "\"Second\"=\"2\"", "\"Second\"=\"two\"")},
+        {.label = "new values after the one sorting before them",
+         .before = handWritten,
+         .edit =
+             [](RegFile& f) {
+                 f.setString(HKEY_CLASSES_ROOT, u8("Alpha"), u8("Name"), u8("n"));
+                 f.setString(HKEY_CLASSES_ROOT, u8("Alpha"), QString(), u8("Alpha file"));
+             },
+         .after =
+             replaced(handWritten, "\"Icon\"=\"a.png\"\n", "@=\"Alpha file\"\n\"Icon\"=\"a.png\"\n\"Name\"=\"n\"\n")},
+        {.label = "a new subkey beside its parent",
+         .before = handWritten,
+         .edit = [](RegFile& f) { f.setString(HKEY_CLASSES_ROOT, u8("Zeta\\Shell"), QString(), u8("open")); },
+         .after = replaced(handWritten, "\"First\"=\"1\"\n",
+                           "\"First\"=\"1\"\n\n[HKEY_CLASSES_ROOT\\Zeta\\Shell]\n@=\"open\"\n")},
+        {.label = "a new key appended",
+         .before = handWritten,
+         .edit = [](RegFile& f) { f.setString(HKEY_CLASSES_ROOT, u8("Omega"), QString(), u8("o")); },
+         .after = replaced(handWritten, "; the end\n", "\n[HKEY_CLASSES_ROOT\\Omega]\n@=\"o\"\n; the end\n")},
+        {.label = "a key and a value named twice",
+         .before = "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=\"1\"\n; again\n"
+                   "[HKEY_CLASSES_ROOT\\a]\n\"X\"=\"2\"\n\"y\"=\"3\"\n",
+         .edit = [](RegFile&) {},
+         .after = "REGEDIT4\n[HKEY_CLASSES_ROOT\\A]\n\"x\"=\"2\"\n; again\n\"y\"=\"3\"\n"},
+        {.label = "a key after its subkey",
+         .before = "REGEDIT4\n[HKEY_CLASSES_ROOT\\A\\B]\n; then the parent\n[HKEY_CLASSES_ROOT\\A]\n",
+         .edit = [](RegFile&) {},
+         .after = "REGEDIT4\n[HKEY_CLASSES_ROOT\\A\\B]\n; then the parent\n[HKEY_CLASSES_ROOT\\A]\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        RegFile file;
+        ASSERT_TRUE(file.parse(c.before));
+        c.edit(file);
+        EXPECT_EQ(file.serialize(), c.after);
+        // What this class wrote reads back as the same model and the same bytes.
+        RegFile again;
+        ASSERT_TRUE(again.parse(c.after));
+        EXPECT_TRUE(again == file);
+        EXPECT_EQ(again.serialize(), c.after);
+    }
 }
 
 TEST(RegFile, EmptyTextIsAnEmptyRegistry) {
@@ -175,6 +253,11 @@ TEST(RegFile, RefusesWhatALineCannotHold) {
         EXPECT_FALSE(RegFile::checkPath(u8(bad))) << bad;
     }
     EXPECT_FALSE(RegFile::checkText(QString(u8("a")) + QChar(0)));
+    // Half of a surrogate pair has no UTF-8 bytes; a whole pair is a character like any other.
+    const QString half(QChar(0xd800));
+    EXPECT_FALSE(RegFile::checkPath(u8("a\\") + half));
+    EXPECT_FALSE(RegFile::checkText(u8("a") + half));
+    EXPECT_TRUE(RegFile::checkText(u8("\xf0\x9f\x98\x80")));
 }
 
 } // namespace
