@@ -12,6 +12,7 @@
 #include "registry/RegFileStore.h"
 #include "registry/RegistryStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -95,6 +96,7 @@ private slots:
 
     void layout_data();
     void layout();
+    void accessibleTexts();
     void openingState_data();
     void openingState();
     void tabCycle_data();
@@ -270,6 +272,52 @@ void TfMainTest::layout() {
     QCOMPARE(w.ShellExt1->IconIndex(), 0);
     const QList<QSize> iconSizes = w.ShellExt1->Icon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
+}
+
+void TfMainTest::accessibleTexts() {
+    const QString path = QStringLiteral("/srv/archive/2001/sales/east/region/office/shop.gdb");
+    TfMain w({path.toUtf8()});
+    w.FormCreate();
+
+    // Each control is labelled by the label above it; an edit takes the label's text as its
+    // name (a drop-down's name is its current item). No label gains a key of its own.
+    struct Row {
+        QWidget* control;
+        QLabel* label;
+    };
+    const Row rows[] = {
+        {.control = w.txtName, .label = w.Label5},
+        {.control = w.cboPassThru, .label = w.Label2},
+        {.control = w.cboQryMode, .label = w.Label3},
+        {.control = w.txtUsername, .label = w.Label4},
+    };
+    for (const Row& row : rows) {
+        const QByteArray nameBytes = row.control->objectName().toUtf8();
+        const char* name = nameBytes.constData();
+        QCOMPARE(row.label->buddy(), row.control);
+        QVERIFY2(!row.label->text().contains(QLatin1Char('&')), name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(row.control);
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(row.label);
+        QVERIFY2(control != nullptr && label != nullptr, name);
+        // Qt names the relation by what the other object is to this one: its label.
+        const auto labels = control->relations(QAccessible::Label);
+        QVERIFY2(labels.size() == 1 && labels.first().first == label, name);
+        if (qobject_cast<QLineEdit*>(row.control) != nullptr) {
+            QCOMPARE(control->text(QAccessible::Name), row.label->text());
+        } else {
+            QCOMPARE(control->text(QAccessible::Name), qobject_cast<QComboBox*>(row.control)->currentText());
+        }
+    }
+    QCOMPARE(w.Label1->buddy(), nullptr);
+
+    QVERIFY(!QAccessible::queryAccessibleInterface(w.Image1)->text(QAccessible::Description).isEmpty());
+
+    // The path: its name is what the label shows, the full path is its description and tooltip.
+    QAccessibleInterface* database = QAccessible::queryAccessibleInterface(w.lblDatabase);
+    QVERIFY2(w.lblDatabase->text() != path, "the path must be long enough to be shortened");
+    QCOMPARE(database->text(QAccessible::Name), w.lblDatabase->text());
+    QCOMPARE(database->text(QAccessible::Description), path);
+    QCOMPARE(w.lblDatabase->toolTip(), path);
 }
 
 void TfMainTest::openingState_data() {
