@@ -69,6 +69,13 @@ struct RealBoxCloser {
     }
 };
 
+// On Wayland the compositor alone decides which window is active (and where windows go),
+// so checks that need the keyboard focus run on X11 and offscreen only.
+constexpr const char* NoActivationOnWayland = "Wayland: the compositor decides which window is active";
+bool onWayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 bool hasWaitCursor(const QWidget& w) {
     return w.testAttribute(Qt::WA_SetCursor) && w.cursor().shape() == Qt::WaitCursor;
 }
@@ -142,9 +149,15 @@ std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& argument
     window->FormCreate();
     if (!window->TerminateRequested()) {
         window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get())) {
-            qWarning("the window did not become active");
+        if (onWayland()) {
+            if (!QTest::qWaitForWindowExposed(window.get())) {
+                qWarning("the window was not exposed");
+            }
+        } else {
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window.get())) {
+                qWarning("the window did not become active");
+            }
         }
     }
     return window;
@@ -350,12 +363,15 @@ void TfMainTest::openingState() {
     QCOMPARE(w->cboPassThru->currentText(), QStringLiteral("SHARED NOAUTOCOMMIT"));
     QCOMPARE(w->cboQryMode->currentText(), QStringLiteral("SERVER"));
     QCOMPARE(w->txtUsername->text(), QStringLiteral("sysdba"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
     // A start with a path reports nothing, and it registered the file type all the same.
     QCOMPARE(Dialogs::Recorded(), Events{});
     RegFileStore store(m_home->registryPath());
     QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
              std::optional<QString>(QStringLiteral("InterBase Database File")));
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
 }
 
 void TfMainTest::tabCycle_data() {
@@ -368,6 +384,9 @@ void TfMainTest::tabCycle_data() {
 }
 
 void TfMainTest::tabCycle() {
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QStringList, order);
 
@@ -402,6 +421,9 @@ void TfMainTest::keysInTheWindow_data() {
 }
 
 void TfMainTest::keysInTheWindow() {
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
     QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -588,7 +610,12 @@ void TfMainTest::createAlias() {
         }
         return op == FileOp::Write ? writeError : 0;
     });
-    QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
+    if (onWayland()) {
+        // An accelerator needs the active window, which only the compositor grants.
+        QTest::mouseClick(w->btnCreate, Qt::LeftButton);
+    } else {
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
+    }
 
     // The window closes in every case, with the cursor back.
     QTRY_VERIFY(!w->isVisible());
