@@ -29,8 +29,9 @@ public:
 
     // Starts the desktop's event sound for the beep type (see EventSound) and returns at once.
     static void MessageBeep(unsigned type);
-    // A modal box, centred on the screen with its frame, of the kind, titled "Information", "Warning" or "Error", with
-    // the kind's icon, the text as plain text and a single "OK" that Enter and Escape also press.
+    // A modal box of the kind, titled "Information", "Warning" or "Error", with the kind's
+    // icon, the text as plain text and a single "OK" that Enter and Escape also press;
+    // centred on the screen, frame included.
     static void ShowMessage(Kind kind, const QString& text);
     // The title of a box of that kind.
     static QString Title(Kind kind);
