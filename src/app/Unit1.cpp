@@ -8,6 +8,7 @@
 #include "engine/EngineStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
+#include "platform/WindowPlacement.h"
 #include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
-#include <QScreen>
 #include <QStringDecoder>
 #include <exception>
 #include <optional>
@@ -127,13 +127,7 @@ void TfMain::applyLayout() {
 }
 
 void TfMain::CentreOnScreen() {
-    const QScreen* where = screen();
-    if (where == nullptr) {
-        return;
-    }
-    QRect placed(QPoint(), frameGeometry().size());
-    placed.moveCenter(where->geometry().center());
-    move(placed.topLeft());
+    platform::WindowPlacement::CentreOnScreen(*this);
 }
 
 brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {

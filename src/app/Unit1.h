@@ -40,7 +40,7 @@ public:
     bool TerminateRequested() const { return m_terminateRequested; }
     int ExitCode() const { return m_exitCode; }
 
-    // Places the window in the middle of its screen.
+    // Places the window, frame included, in the middle of its screen; before show().
     void CentreOnScreen();
 
     // The component that registers the file type; it is no control, so the form file

@@ -19,6 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // Not the display name, which Qt appends to the title of every other window.
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("brenmoor"));
 
     brenmoor::app::TfMain fMain(arguments);
     QApplication::setWindowIcon(fMain.windowIcon());

@@ -25,6 +25,10 @@ TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
 
 void TPathLabel::SetCaption(const QString& caption) {
     m_caption = caption;
+    // The shortened text stays the label's name (what a screen reader reads matches the
+    // screen); the full path is there for whoever asks for more.
+    setAccessibleDescription(caption);
+    setToolTip(caption);
     const QFontMetrics metrics = fontMetrics();
     setText(brenmoor::core::PathShortener::shorten(
         caption, width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));

@@ -19,7 +19,8 @@ public:
 
     // The full text, exactly as last assigned.
     QString Caption() const { return m_caption; }
-    // Stores the full text and shows it shortened to the label's present width.
+    // Stores the full text and shows it shortened to the label's present width; the full
+    // text is also the label's tooltip and accessible description.
     void SetCaption(const QString& caption);
 
 private:

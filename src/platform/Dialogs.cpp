@@ -1,6 +1,8 @@
 #include "platform/Dialogs.h"
 
-#include <QApplication>
+#include "platform/EventSound.h"
+#include "platform/WindowPlacement.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +18,19 @@ Recorder& recorder() {
     static Recorder r;
     return r;
 }
+
+// The box takes its final size in its show event, just before it is mapped: the moment
+// to centre it, frame included.
+class CentredMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        WindowPlacement::CentreOnScreen(*this);
+    }
+};
 } // namespace
 
 void Dialogs::MessageBeep(unsigned type) {
@@ -23,7 +38,7 @@ void Dialogs::MessageBeep(unsigned type) {
         recorder().events.append(Beep(type));
         return;
     }
-    QApplication::beep();
+    EventSound::Play(type);
 }
 
 QString Dialogs::Title(Kind kind) {
@@ -50,7 +65,7 @@ void Dialogs::ShowMessage(Kind kind, const QString& text) {
         icon = QMessageBox::Critical;
     }
     // No parent: the box is centred on the screen, as the program's boxes are.
-    QMessageBox box(icon, Title(kind), text, QMessageBox::NoButton);
+    CentredMessageBox box(icon, Title(kind), text, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText); // a path or an engine message is never markup
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);

@@ -27,10 +27,11 @@ public:
         bool operator==(const Event&) const = default;
     };
 
-    // Rings the desktop bell.
+    // Starts the desktop's event sound for the beep type (see EventSound) and returns at once.
     static void MessageBeep(unsigned type);
     // A modal box of the kind, titled "Information", "Warning" or "Error", with the kind's
-    // icon, the text as plain text and a single "OK" that Enter and Escape also press.
+    // icon, the text as plain text and a single "OK" that Enter and Escape also press;
+    // centred on the screen, frame included.
     static void ShowMessage(Kind kind, const QString& text);
     // The title of a box of that kind.
     static QString Title(Kind kind);

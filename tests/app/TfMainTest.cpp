@@ -12,6 +12,7 @@
 #include "registry/RegFileStore.h"
 #include "registry/RegistryStore.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -68,6 +69,13 @@ struct RealBoxCloser {
     }
 };
 
+// On Wayland the compositor alone decides which window is active (and where windows go),
+// so checks that need the keyboard focus run on X11 and offscreen only.
+constexpr const char* NoActivationOnWayland = "Wayland: the compositor decides which window is active";
+bool onWayland() {
+    return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
 bool hasWaitCursor(const QWidget& w) {
     return w.testAttribute(Qt::WA_SetCursor) && w.cursor().shape() == Qt::WaitCursor;
 }
@@ -95,6 +103,7 @@ private slots:
 
     void layout_data();
     void layout();
+    void accessibleTexts();
     void openingState_data();
     void openingState();
     void tabCycle_data();
@@ -140,9 +149,15 @@ std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& argument
     window->FormCreate();
     if (!window->TerminateRequested()) {
         window->show();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get())) {
-            qWarning("the window did not become active");
+        if (onWayland()) {
+            if (!QTest::qWaitForWindowExposed(window.get())) {
+                qWarning("the window was not exposed");
+            }
+        } else {
+            window->activateWindow();
+            if (!QTest::qWaitForWindowActive(window.get())) {
+                qWarning("the window did not become active");
+            }
         }
     }
     return window;
@@ -272,6 +287,52 @@ void TfMainTest::layout() {
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
 }
 
+void TfMainTest::accessibleTexts() {
+    const QString path = QStringLiteral("/srv/archive/2001/sales/east/region/office/shop.gdb");
+    TfMain w({path.toUtf8()});
+    w.FormCreate();
+
+    // Each control is labelled by the label above it; an edit takes the label's text as its
+    // name (a drop-down's name is its current item). No label gains a key of its own.
+    struct Row {
+        QWidget* control;
+        QLabel* label;
+    };
+    const Row rows[] = {
+        {.control = w.txtName, .label = w.Label5},
+        {.control = w.cboPassThru, .label = w.Label2},
+        {.control = w.cboQryMode, .label = w.Label3},
+        {.control = w.txtUsername, .label = w.Label4},
+    };
+    for (const Row& row : rows) {
+        const QByteArray nameBytes = row.control->objectName().toUtf8();
+        const char* name = nameBytes.constData();
+        QCOMPARE(row.label->buddy(), row.control);
+        QVERIFY2(!row.label->text().contains(QLatin1Char('&')), name);
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(row.control);
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(row.label);
+        QVERIFY2(control != nullptr && label != nullptr, name);
+        // Qt names the relation by what the other object is to this one: its label.
+        const auto labels = control->relations(QAccessible::Label);
+        QVERIFY2(labels.size() == 1 && labels.first().first == label, name);
+        if (qobject_cast<QLineEdit*>(row.control) != nullptr) {
+            QCOMPARE(control->text(QAccessible::Name), row.label->text());
+        } else {
+            QCOMPARE(control->text(QAccessible::Name), qobject_cast<QComboBox*>(row.control)->currentText());
+        }
+    }
+    QCOMPARE(w.Label1->buddy(), nullptr);
+
+    QVERIFY(!QAccessible::queryAccessibleInterface(w.Image1)->text(QAccessible::Description).isEmpty());
+
+    // The path: its name is what the label shows, the full path is its description and tooltip.
+    QAccessibleInterface* database = QAccessible::queryAccessibleInterface(w.lblDatabase);
+    QVERIFY2(w.lblDatabase->text() != path, "the path must be long enough to be shortened");
+    QCOMPARE(database->text(QAccessible::Name), w.lblDatabase->text());
+    QCOMPARE(database->text(QAccessible::Description), path);
+    QCOMPARE(w.lblDatabase->toolTip(), path);
+}
+
 void TfMainTest::openingState_data() {
     QTest::addColumn<QList<QByteArray>>("arguments");
     QTest::addColumn<QString>("caption");
@@ -302,12 +363,15 @@ void TfMainTest::openingState() {
     QCOMPARE(w->cboPassThru->currentText(), QStringLiteral("SHARED NOAUTOCOMMIT"));
     QCOMPARE(w->cboQryMode->currentText(), QStringLiteral("SERVER"));
     QCOMPARE(w->txtUsername->text(), QStringLiteral("sysdba"));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
     // A start with a path reports nothing, and it registered the file type all the same.
     QCOMPARE(Dialogs::Recorded(), Events{});
     RegFileStore store(m_home->registryPath());
     QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
              std::optional<QString>(QStringLiteral("InterBase Database File")));
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
 }
 
 void TfMainTest::tabCycle_data() {
@@ -320,6 +384,9 @@ void TfMainTest::tabCycle_data() {
 }
 
 void TfMainTest::tabCycle() {
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QStringList, order);
 
@@ -354,6 +421,9 @@ void TfMainTest::keysInTheWindow_data() {
 }
 
 void TfMainTest::keysInTheWindow() {
+    if (onWayland()) {
+        QSKIP(NoActivationOnWayland);
+    }
     QFETCH(QString, focus);
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
@@ -540,7 +610,12 @@ void TfMainTest::createAlias() {
         }
         return op == FileOp::Write ? writeError : 0;
     });
-    QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
+    if (onWayland()) {
+        // An accelerator needs the active window, which only the compositor grants.
+        QTest::mouseClick(w->btnCreate, Qt::LeftButton);
+    } else {
+        QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
+    }
 
     // The window closes in every case, with the cursor back.
     QTRY_VERIFY(!w->isVisible());

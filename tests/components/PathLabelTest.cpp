@@ -1,5 +1,6 @@
 #include "components/Pathlab.h"
 
+#include <QAccessible>
 #include <QFontMetrics>
 #include <QWidget>
 #include <QtTest>
@@ -59,6 +60,14 @@ void PathLabelTest::showsShortenedTextAndKeepsCaption() {
     QCOMPARE(plain.text(), shown);
     // Names holding "<" or "&" are painted as they are.
     QCOMPARE(plain.textFormat(), Qt::PlainText);
+
+    // A screen reader reads what the screen shows, and finds the full path on request, as
+    // does the mouse pointer.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), shown);
+    QCOMPARE(accessible->text(QAccessible::Description), caption);
+    QCOMPARE(label.toolTip(), caption);
 }
 
 void PathLabelTest::widenedLabelShowsMoreOnlyWhenAssignedAgain() {

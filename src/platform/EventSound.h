@@ -1,0 +1,31 @@
+#pragma once
+// The desktop's own event sounds for the program's beeps: the freedesktop sound theme's
+// names, played through libcanberra as GTK and KDE programs play theirs. A beep never waits
+// for its sound; where no sound can be played the desktop bell rings instead, and a
+// desktop whose user turned event sounds off hears nothing.
+
+#include "core/Result.h"
+
+#include <QString>
+
+namespace brenmoor::platform {
+
+class EventSound {
+public:
+    // The sound-theme name for a beep type: "dialog-information", "dialog-warning",
+    // "dialog-error", and "bell" for MB_OK and any type without a sound of its own.
+    static QString NameFor(unsigned beepType);
+
+    // False when the desktop's setting says programs play no event sounds (GNOME's
+    // org.gnome.desktop.sound event-sounds, where that schema is installed).
+    static bool Enabled();
+
+    // Starts the beep's sound on a worker and returns at once; rings the bell when the
+    // sound cannot be played.
+    static void Play(unsigned beepType);
+
+    // Plays the sound and waits until it has finished: the whole path, for a test.
+    static core::Result<> PlayAndWait(unsigned beepType);
+};
+
+} // namespace brenmoor::platform

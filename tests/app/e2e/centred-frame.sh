@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# On X11 with a window manager, the window and a message box each appear with the centre
+# of their frame (title bar and borders included) on the centre of the screen, within a
+# pixel.
+# Usage: centred-frame.sh <brenmoor>
+set -euo pipefail
+source "$(dirname "$0")/../../support/display.sh"
+exe=$(realpath "$1")
+start_display --window-manager
+need_tools xwininfo
+
+# The window manager's frame around client window $1: its ancestor just below the root.
+frame_of() {
+  local id=$1 parent root
+  root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+  while parent=$(xwininfo -tree -id "$id" | awk '/Parent window id:/ {print $4}') && [ "$parent" != "$root" ]; do
+    id=$parent
+  done
+  echo "$id"
+}
+
+# Checks that the frame of window $1 (named $2 in messages) is centred on the screen.
+check_centred() {
+  local id=$1 what=$2 info x y w h sw sh
+  info=$(xwininfo -id "$(frame_of "$id")")
+  x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  read -r sw sh < <(xwininfo -root | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+  # Twice the centres, to stay in whole numbers.
+  local dx=$((2 * x + w - sw)) dy=$((2 * y + h - sh))
+  [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ] ||
+    fail "the $what's frame ${w}x${h} at $x,$y is not centred on the ${sw}x${sh} screen"
+  # A frame is there: the window manager's title bar makes it taller than the client area.
+  local client
+  client=$(xwininfo -id "$id" | awk '/Height:/ {print $2}')
+  [ "$h" -gt "$client" ] || fail "the $what has no frame (${h} px high, client ${client} px)"
+}
+
+timeout 60 "$exe" "$work/shop.gdb" &
+pid=$!
+window=$(wait_window Brenmoor)
+check_centred "$window" window
+press "$window" alt+c
+expect_exit "$pid" 0
+
+# The set-up run's box.
+timeout 60 "$exe" &
+pid=$!
+box=$(wait_window Information)
+check_centred "$box" "message box"
+press "$box" Return
+expect_exit "$pid" 0
+echo "PASS: the window and the message box are centred with their frames"
