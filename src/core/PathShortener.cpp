@@ -1,6 +1,9 @@
 #include "core/PathShortener.h"
 
+#include <QList>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 namespace brenmoor::core {
 
@@ -22,6 +25,35 @@ void insertAt(QString& s, qsizetype index, const QString& what) {
     }
 }
 
+// The first k in [first, last) for which fits(k) holds, or last when none does. Each later
+// candidate holds fewer characters, so once one fits every later one does: the search
+// gallops, then halves. A path of 64 KiB is measured a few dozen times, not once for each of
+// its thousands of folders (which kept the window from opening for minutes).
+qsizetype firstFitting(qsizetype first, qsizetype last, const std::function<bool(qsizetype)>& fits) {
+    qsizetype lo = first; // every k before lo is too wide
+    qsizetype hi = last;
+    for (qsizetype step = 1; lo < last; step *= 2) {
+        const qsizetype probe = std::min(last - 1, lo + step - 1);
+        if (fits(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    if (lo >= last) {
+        return last;
+    }
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(mid)) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
 } // namespace
 
 QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMeasure& width) {
@@ -31,33 +63,35 @@ QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMea
     return startsWithDrive(text) ? shortenDrivePath(text, maxWidth, width) : shortenOtherPath(text, maxWidth, width);
 }
 
-// The working copy carries a trailing "\..." placeholder, so that it holds exactly the
-// characters of the result while folders are cut from the left; the placeholder moves behind
-// the drive at the end. The quirks of this rule (an empty folder name costs a pass, a drive
-// and name alone still gain "\...", a drive without a backslash stays whole) are kept on
-// purpose: drive paths must look the same as they always have.
+// Step k of the classic rule cuts the first k backslash-led pieces after the drive, so the
+// text shown after step k is the drive, then the text from the k-th backslash on; the
+// placeholder "\..." then goes behind the drive. The quirks of this rule (an empty folder
+// name costs a step, a drive and name alone still gain "\...", a drive without a backslash
+// stays whole) are kept on purpose: drive paths must look the same as they always have.
 QString PathShortener::shortenDrivePath(const QString& text, int maxWidth, const WidthMeasure& width) {
     const QString placeholder = QStringLiteral("\\...");
-    QString s = text + placeholder;
-    while (width(s) > maxWidth) {
-        const qsizetype p = s.indexOf(u'\\');
-        if (p < 0) {
-            return text;
-        }
-        s.remove(p, 1);
-        const qsizetype q = s.indexOf(u'\\');
-        if (q >= 0 && q == s.size() - placeholder.size()) {
-            // Only the name is left between the drive and the placeholder.
-            s.chop(placeholder.size());
-            insertAt(s, 2, QStringLiteral("\\"));
-            insertAt(s, 2, placeholder);
-            return s;
-        }
-        if (q > p) {
-            s.remove(p, q - p);
+    QList<qsizetype> backslashes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\') {
+            backslashes.append(i);
         }
     }
-    s.chop(placeholder.size());
+    if (backslashes.isEmpty()) {
+        return text;
+    }
+    const QString drive = text.left(backslashes.first());
+    const auto afterStep = [&](qsizetype k) { return drive + text.mid(backslashes[k]); };
+    const qsizetype steps = backslashes.size();
+    const qsizetype k =
+        firstFitting(0, steps, [&](qsizetype step) { return width(afterStep(step) + placeholder) <= maxWidth; });
+    QString s;
+    if (k < steps) {
+        s = afterStep(k);
+    } else {
+        // Only the name is left between the drive and the placeholder.
+        s = drive + text.mid(backslashes.last() + 1);
+        insertAt(s, 2, QStringLiteral("\\"));
+    }
     insertAt(s, 2, placeholder);
     return s;
 }
@@ -90,19 +124,24 @@ QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const
     }
 
     // The last part is the name (empty for a trailing separator); the others are folders.
-    const QStringList parts = rest.split(sep);
-    const qsizetype folders = parts.size() - 1;
-    if (folders <= 0) {
-        return text;
-    }
-    QString candidate;
-    for (qsizetype dropped = 1; dropped <= folders; ++dropped) {
-        candidate = head + ellipsis + sep + parts.mid(dropped).join(sep);
-        if (width(candidate) <= maxWidth) {
-            break;
+    // Candidate d drops the first d folders: the root, "...", and the rest after the d-th
+    // separator.
+    QList<qsizetype> separators;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == sep) {
+            separators.append(i);
         }
     }
-    return candidate;
+    const qsizetype folders = separators.size();
+    if (folders == 0) {
+        return text;
+    }
+    const auto candidate = [&](qsizetype dropped) {
+        return head + ellipsis + rest.mid(separators[dropped - 1]);
+    };
+    const qsizetype dropped =
+        firstFitting(1, folders + 1, [&](qsizetype d) { return width(candidate(d)) <= maxWidth; });
+    return candidate(std::min(dropped, folders));
 }
 
 } // namespace brenmoor::core
