@@ -136,9 +136,7 @@ QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const
     if (folders == 0) {
         return text;
     }
-    const auto candidate = [&](qsizetype dropped) {
-        return head + ellipsis + rest.mid(separators[dropped - 1]);
-    };
+    const auto candidate = [&](qsizetype dropped) { return head + ellipsis + rest.mid(separators[dropped - 1]); };
     const qsizetype dropped =
         firstFitting(1, folders + 1, [&](qsizetype d) { return width(candidate(d)) <= maxWidth; });
     return candidate(std::min(dropped, folders));

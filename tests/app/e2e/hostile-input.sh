@@ -40,7 +40,7 @@ types_text() {
 
 # Like wait_window, but looks every 50 ms rather than every half second.
 wait_for() {
-  local title=$1 id= i
+  local title=$1 id='' i
   for ((i = 0; i < 600; i++)); do
     id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n1) || true
     [ -n "$id" ] && break
