@@ -2,6 +2,7 @@
 
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
+#include "core/DatabasePath.h"
 #include "core/ExecutablePath.h"
 #include "desktop/DesktopRegistration.h"
 #include "desktop/ProgramIcon.h"
@@ -18,6 +19,7 @@
 #include <QIcon>
 #include <QStringDecoder>
 #include <exception>
+#include <limits>
 #include <optional>
 
 // Resources of a static library are registered by name, outside any namespace.
@@ -31,26 +33,6 @@ namespace {
 
 // The layout is designed for a text height of 13 pixels.
 constexpr int DesignTextHeight = 13;
-
-// A relative path means nothing to the engine, which may run from another folder: it is
-// taken against the current folder. "." steps and doubled separators are dropped; ".." is
-// kept, since dropping it with the folder before it is wrong when that folder is a link.
-QString absoluteDatabasePath(const QString& path) {
-    if (path.isEmpty() || !QDir::isRelativePath(path)) {
-        return path;
-    }
-    QStringList parts;
-    for (const QString& part : path.split(QLatin1Char('/'))) {
-        if (!part.isEmpty() && part != QLatin1String(".")) {
-            parts << part;
-        }
-    }
-    QString base = QDir::currentPath();
-    if (!base.endsWith(QLatin1Char('/'))) {
-        base += QLatin1Char('/');
-    }
-    return base + parts.join(QLatin1Char('/'));
-}
 
 } // namespace
 
@@ -80,6 +62,11 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* p
 
     applyShellExtSettings();
     applyLayout();
+    // Qt's default of 32,767 characters would cut a longer pasted text without a word, and
+    // the alias would get another name: the engine's rules decide what is too long.
+    for (QLineEdit* edit : {txtName, txtUsername}) {
+        edit->setMaxLength(std::numeric_limits<int>::max());
+    }
 
     connect(btnCancel, &QPushButton::clicked, this, &TfMain::btnCancelClick);
     connect(btnCreate, &QPushButton::clicked, this, &TfMain::btnCreateClick);
@@ -192,7 +179,8 @@ void TfMain::FormCreate() {
         return;
     }
 
-    lblDatabase->SetCaption(absoluteDatabasePath(argument));
+    // The engine may run from another folder: a path relative to this one is made whole.
+    lblDatabase->SetCaption(brenmoor::core::DatabasePath::resolved(argument, QDir::currentPath()));
     cboPassThru->setCurrentIndex(2);
     cboQryMode->setCurrentIndex(1);
 }

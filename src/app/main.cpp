@@ -9,14 +9,18 @@
 #include <QList>
 
 int main(int argc, char* argv[]) {
-    // Taken before QApplication removes the options it knows: a database may well be
-    // called "-style" or "-reverse".
+    // The first argument is the database path and the rest is ignored, whatever it looks
+    // like: a database may well be called "-platform" or "-reverse". Qt sees none of them
+    // and takes its own settings from the environment (QT_QPA_PLATFORM, DISPLAY, ...).
     QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i) {
         arguments << QByteArray(argv[i]);
     }
+    char fallbackName[] = "brenmoor";
+    char* programOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    int programOnlyCount = 1;
 
-    QApplication application(argc, argv);
+    QApplication application(programOnlyCount, programOnly);
     // Not the display name, which Qt appends to the title of every other window.
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brenmoor"));

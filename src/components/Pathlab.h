@@ -19,8 +19,9 @@ public:
 
     // The full text, exactly as last assigned.
     QString Caption() const { return m_caption; }
-    // Stores the full text and shows it shortened to the label's present width; the full
-    // text is also the label's tooltip and accessible description.
+    // Stores the full text and shows it shortened to the label's present width, control
+    // characters by their symbols ("\n" as U+240A), so that the whole path stays on one line;
+    // the full text is also the label's tooltip and accessible description.
     void SetCaption(const QString& caption);
 
 private:

@@ -1,6 +1,9 @@
 #include "core/PathShortener.h"
 
+#include <QList>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 
 namespace brenmoor::core {
 
@@ -22,6 +25,35 @@ void insertAt(QString& s, qsizetype index, const QString& what) {
     }
 }
 
+// The first k in [first, last) for which fits(k) holds, or last when none does. Each later
+// candidate holds fewer characters, so once one fits every later one does: the search
+// gallops, then halves. A path of 64 KiB is measured a few dozen times, not once for each of
+// its thousands of folders (which kept the window from opening for minutes).
+qsizetype firstFitting(qsizetype first, qsizetype last, const std::function<bool(qsizetype)>& fits) {
+    qsizetype lo = first; // every k before lo is too wide
+    qsizetype hi = last;
+    for (qsizetype step = 1; lo < last; step *= 2) {
+        const qsizetype probe = std::min(last - 1, lo + step - 1);
+        if (fits(probe)) {
+            hi = probe;
+            break;
+        }
+        lo = probe + 1;
+    }
+    if (lo >= last) {
+        return last;
+    }
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(mid)) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
+}
+
 } // namespace
 
 QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMeasure& width) {
@@ -31,38 +63,42 @@ QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMea
     return startsWithDrive(text) ? shortenDrivePath(text, maxWidth, width) : shortenOtherPath(text, maxWidth, width);
 }
 
-// The working copy carries a trailing "\..." placeholder, so that it holds exactly the
-// characters of the result while folders are cut from the left; what is measured is the
-// result itself, the placeholder moved behind the drive (a font need not give the same width
-// to the same characters in another order). The quirks of this rule (an empty folder name
-// costs a pass, a drive and name alone still gain "\...", a drive without a backslash stays
-// whole) are kept on purpose: drive paths must look the same as they always have.
+// Step k of the classic rule cuts the first k backslash-led pieces after the drive, so the
+// text shown after step k is the drive, then the text from the k-th backslash on; the
+// placeholder "\..." then goes behind the drive. What is measured is that shown text (a font
+// need not give the same width to the same characters in another order). The quirks of this rule (an empty folder
+// name costs a step, a drive and name alone still gain "\...", a drive without a backslash
+// stays whole) are kept on purpose: drive paths must look the same as they always have.
 QString PathShortener::shortenDrivePath(const QString& text, int maxWidth, const WidthMeasure& width) {
-    if (!text.contains(u'\\')) {
+    const QString placeholder = QStringLiteral("\\...");
+    QList<qsizetype> backslashes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\\') {
+            backslashes.append(i);
+        }
+    }
+    if (backslashes.isEmpty()) {
         return text;
     }
-    const QString placeholder = QStringLiteral("\\...");
-    QString s = text + placeholder;
-    const auto shown = [&s, &placeholder] {
-        QString out = s.chopped(placeholder.size());
-        insertAt(out, 2, placeholder);
-        return out;
+    const QString drive = text.left(backslashes.first());
+    const auto afterStep = [&](qsizetype k) { return drive + text.mid(backslashes[k]); };
+    const auto shownAfter = [&](qsizetype k) {
+        QString shown = afterStep(k);
+        insertAt(shown, 2, placeholder);
+        return shown;
     };
-    // The text as it is did not fit: the first folder goes before anything is measured.
-    do {
-        const qsizetype p = s.indexOf(u'\\');
-        s.remove(p, 1);
-        const qsizetype q = s.indexOf(u'\\'); // at p when the folder's name is empty
-        if (q == s.size() - placeholder.size()) {
-            // Only the name is left between the drive and the placeholder.
-            s.chop(placeholder.size());
-            insertAt(s, 2, QStringLiteral("\\"));
-            insertAt(s, 2, placeholder);
-            return s;
-        }
-        s.remove(p, q - p);
-    } while (width(shown()) > maxWidth);
-    return shown();
+    const qsizetype steps = backslashes.size();
+    const qsizetype k = firstFitting(1, steps, [&](qsizetype step) { return width(shownAfter(step)) <= maxWidth; });
+    QString s;
+    if (k < steps) {
+        s = afterStep(k);
+    } else {
+        // Only the name is left between the drive and the placeholder.
+        s = drive + text.mid(backslashes.last() + 1);
+        insertAt(s, 2, QStringLiteral("\\"));
+    }
+    insertAt(s, 2, placeholder);
+    return s;
 }
 
 QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const WidthMeasure& width) {
@@ -93,19 +129,22 @@ QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const
     }
 
     // The last part is the name (empty for a trailing separator); the others are folders.
-    const QStringList parts = rest.split(sep);
-    const qsizetype folders = parts.size() - 1;
-    if (folders <= 0) {
-        return text;
-    }
-    QString candidate;
-    for (qsizetype dropped = 1; dropped <= folders; ++dropped) {
-        candidate = head + ellipsis + sep + parts.mid(dropped).join(sep);
-        if (width(candidate) <= maxWidth) {
-            break;
+    // Candidate d drops the first d folders: the root, "...", and the rest after the d-th
+    // separator.
+    QList<qsizetype> separators;
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (rest.at(i) == sep) {
+            separators.append(i);
         }
     }
-    return candidate;
+    const qsizetype folders = separators.size();
+    if (folders == 0) {
+        return text;
+    }
+    const auto candidate = [&](qsizetype dropped) { return head + ellipsis + rest.mid(separators[dropped - 1]); };
+    const qsizetype dropped =
+        firstFitting(1, folders + 1, [&](qsizetype d) { return width(candidate(d)) <= maxWidth; });
+    return candidate(std::min(dropped, folders));
 }
 
 } // namespace brenmoor::core

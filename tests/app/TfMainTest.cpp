@@ -7,6 +7,7 @@
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
 #include "core/FileFaults.h"
+#include "engine/EngineConfig.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
@@ -14,6 +15,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -27,6 +29,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <optional>
 
 using namespace brenmoor::registry;
 using namespace brenmoor::platform;
@@ -92,6 +95,30 @@ brenmoor::core::FileFaultHook denyUnder(const QStringList& paths, int error) {
     };
 }
 
+// Puts text into an edit as a user's paste does: through the clipboard and Ctrl+V.
+void paste(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    if (onWayland()) {
+        // The headless compositor has no seat, so no clipboard; insert() is what a paste
+        // does with the clipboard's text, the edit's length limit included.
+        edit->insert(text);
+        return;
+    }
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keySequence(edit, QKeySequence::Paste);
+}
+
+// Presses "Create Alias" the way the user does: Alt+A on X11; on Wayland an accelerator
+// needs the active window, which only the compositor grants, so the button is clicked.
+void pressCreate(TfMain& w, QWidget* focus) {
+    if (onWayland()) {
+        QTest::mouseClick(w.btnCreate, Qt::LeftButton);
+    } else {
+        QTest::keyClick(focus, Qt::Key_A, Qt::AltModifier);
+    }
+}
+
 } // namespace
 
 class TfMainTest : public QObject {
@@ -117,9 +144,17 @@ private slots:
     void createAlias();
     void createAliasWithRealBox();
     void secondClickWhileCreating();
+    void pathShownAndStored_data();
+    void pathShownAndStored();
+    void longPastedText_data();
+    void longPastedText();
+    void hostileInput_data();
+    void hostileInput();
 
 private:
     std::unique_ptr<TfMain> openWindow(const QList<QByteArray>& arguments);
+    // The parameters of the named alias as the engine reads the configuration back.
+    std::optional<QList<QPair<QString, QString>>> savedParameters(const QString& name) const;
     QString engineConfig() const { return QString::fromUtf8(ScratchHome::readFile(m_home->engineConfigPath())); }
     static QString aliasBlock(const QString& name, const QString& path) {
         return QStringLiteral("[%1]\nTYPE=INTRBASE\nSERVER NAME=%2\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED "
@@ -161,6 +196,19 @@ std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& argument
         }
     }
     return window;
+}
+
+std::optional<QList<QPair<QString, QString>>> TfMainTest::savedParameters(const QString& name) const {
+    brenmoor::engine::EngineConfig config;
+    if (!config.parse(ScratchHome::readFile(m_home->engineConfigPath()))) {
+        return std::nullopt;
+    }
+    for (const brenmoor::engine::Alias& alias : config.aliases()) {
+        if (alias.name == name) {
+            return alias.parameters;
+        }
+    }
+    return std::nullopt;
 }
 
 void TfMainTest::layout_data() {
@@ -348,6 +396,10 @@ void TfMainTest::openingState_data() {
     QTest::newRow("relative with steps") << QList<QByteArray>{"./db//../shop.gdb"}
                                          << cwd + QStringLiteral("/db/../shop.gdb");
     QTest::newRow("looks like a Qt option") << QList<QByteArray>{"-style"} << cwd + QStringLiteral("/-style");
+    QTest::newRow("drive") << QList<QByteArray>{R"(C:\Data\Sales\shop.gdb)"} << R"(C:\Data\Sales\shop.gdb)";
+    QTest::newRow("share") << QList<QByteArray>{R"(\\server\share\shop.gdb)"} << R"(\\server\share\shop.gdb)";
+    QTest::newRow("server form") << QList<QByteArray>{"dbhost:/srv/shop.gdb"} << QStringLiteral("dbhost:/srv/shop.gdb");
+    QTest::newRow("leading colon is relative") << QList<QByteArray>{":shop.gdb"} << cwd + QStringLiteral("/:shop.gdb");
     QTest::newRow("empty") << QList<QByteArray>{""} << QString();
 }
 
@@ -610,12 +662,7 @@ void TfMainTest::createAlias() {
         }
         return op == FileOp::Write ? writeError : 0;
     });
-    if (onWayland()) {
-        // An accelerator needs the active window, which only the compositor grants.
-        QTest::mouseClick(w->btnCreate, Qt::LeftButton);
-    } else {
-        QTest::keyClick(w->txtName, Qt::Key_A, Qt::AltModifier);
-    }
+    pressCreate(*w, w->txtName);
 
     // The window closes in every case, with the cursor back.
     QTRY_VERIFY(!w->isVisible());
@@ -687,6 +734,157 @@ void TfMainTest::secondClickWhileCreating() {
              (Events{Dialogs::Beep(MB_ICONINFORMATION), Dialogs::Box(Dialogs::Kind::Information, "Alias Created.")}));
     QVERIFY(!w->isVisible());
     QCOMPARE(engineConfig().count(QStringLiteral("[TWICE]")), 1);
+}
+
+// Paths from Windows tools and shares reach the label's drive rules and are stored as given.
+void TfMainTest::pathShownAndStored_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("shown");
+    // Far wider than the label in any face: every folder gives way.
+    const QString wide = QStringLiteral("Archive of the sales of the year 2001 and of every year after it");
+    QTest::newRow("drive, fits") << R"(C:\Data\Sales\shop.gdb)"
+                                 << R"(C:\Data\Sales\shop.gdb)";
+    QTest::newRow("drive, shortened") << QStringLiteral(R"(C:\Data\%1\shop.gdb)").arg(wide) << R"(C:\...\shop.gdb)";
+    QTest::newRow("drive written with /, no backslash to shorten at")
+        << QStringLiteral("C:/Data/%1/shop.gdb").arg(wide) << QStringLiteral("C:/Data/%1/shop.gdb").arg(wide);
+    QTest::newRow("share, shortened") << QStringLiteral(R"(\\server\share\%1\shop.gdb)").arg(wide)
+                                      << R"(\\server\share\...\shop.gdb)";
+    QTest::newRow("server form") << "dbhost:/srv/shop.gdb"
+                                 << "dbhost:/srv/shop.gdb";
+}
+
+void TfMainTest::pathShownAndStored() {
+    QFETCH(QString, path);
+    QFETCH(QString, shown);
+
+    auto w = openWindow({path.toUtf8()});
+    QCOMPARE(w->lblDatabase->Caption(), path);
+    QCOMPARE(w->lblDatabase->text(), shown);
+    QTest::keyClicks(w->txtName, QStringLiteral("SHOP"));
+    pressCreate(*w, w->txtName);
+    QTRY_VERIFY(!w->isVisible());
+
+    QCOMPARE(Dialogs::Recorded().value(1).text, QStringLiteral("Alias Created."));
+    const auto parameters = savedParameters(QStringLiteral("SHOP"));
+    QVERIFY2(parameters.has_value(), qPrintable(engineConfig()));
+    QCOMPARE(parameters->value(0), (QPair<QString, QString>(QStringLiteral("SERVER NAME"), path)));
+}
+
+// Qt's edits stop at 32,767 characters unless told otherwise; a longer paste must reach the
+// engine whole, which keeps a long name and refuses a value over its limit.
+void TfMainTest::longPastedText_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("refusal"); // the box's text, or empty for "Alias Created."
+    QTest::newRow("alias name") << "txtName" << QString();
+    QTest::newRow("user name") << "txtUsername"
+                               << "The alias could not be created.\nThe value of USER NAME is 40000 characters "
+                                  "long; the database engine accepts at most 255.";
+}
+
+void TfMainTest::longPastedText() {
+    QFETCH(QString, edit);
+    QFETCH(QString, refusal);
+    // Ends in a mark, so that a cut anywhere shows.
+    const QString text = QString(39999, QLatin1Char('N')) + QLatin1Char('Z');
+
+    auto w = openWindow({"/srv/shop.gdb"});
+    w->txtName->setText(QStringLiteral("LONG"));
+    auto* target = w->findChild<QLineEdit*>(edit);
+    paste(target, text);
+    QCOMPARE(target->text(), text);
+    const QString before = engineConfig();
+    pressCreate(*w, target);
+    QTRY_VERIFY(!w->isVisible());
+
+    const Events seen = Dialogs::Recorded();
+    QCOMPARE(seen.size(), 2);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(seen[1].text, refusal);
+        QCOMPARE(engineConfig(), before);
+        return;
+    }
+    QCOMPARE(seen[1].text, QStringLiteral("Alias Created."));
+    QVERIFY(savedParameters(text).has_value());
+    brenmoor::engine::EngineConfig config;
+    QVERIFY(config.parse(ScratchHome::readFile(m_home->engineConfigPath())));
+    QCOMPARE(config.aliases().size(), 1);
+}
+
+// What the window shows and says for input a user or another program can give it; the
+// built program is fed the same inputs end to end (e2e/hostile-input.sh).
+void TfMainTest::hostileInput_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("oemCodePage");
+    QTest::addColumn<QString>("shown");   // the label's text, or empty when not in question
+    QTest::addColumn<QString>("message"); // how the second box's text starts
+
+    const QString created = QStringLiteral("Alias Created.");
+    const QString refused = QStringLiteral("The alias could not be created.\n");
+    // Many folders, then one far wider than the label: the label shows the root and the name.
+    const QByteArray last = "/Archive of the sales of the year 2001 and of every year after it/shop.gdb";
+    QByteArray huge = "/data";
+    while (huge.size() < 65536 - last.size() - 2) {
+        huge += "/f";
+    }
+    huge += QByteArray(65536 - last.size() - huge.size(), 'x') + last;
+    QTest::newRow("path of 64 KiB") << huge << "HUGE" << 65001 << "/.../shop.gdb"
+                                    << refused + "The value of SERVER NAME is 65536 characters long; the database "
+                                                 "engine accepts at most 255.";
+    QTest::newRow("line break in the path")
+        << QByteArray("/srv/new\nline.gdb") << "NL" << 65001 << "/srv/new\u240Aline.gdb" << created;
+    QTest::newRow("parameter end in the path")
+        << QByteArray(R"(/srv/a";SQLQRYMODE:"LOCAL.gdb)") << "INJECT" << 65001 << R"(/srv/a";SQLQRYMODE:"LOCAL.gdb)"
+        << refused + R"(The value of SERVER NAME contains the sequence "; which the database engine cannot accept: )"
+                     R"(/srv/a";SQLQRYMODE:"LOCAL.gdb)";
+    QTest::newRow("line break in the name") << QByteArray("/srv/shop.gdb") << "TWO\nLINES" << 65001 << QString()
+                                            << refused + "The alias name contains a control character.";
+    QTest::newRow("empty name") << QByteArray("/srv/shop.gdb") << "" << 65001 << QString()
+                                << refused + "The alias name is empty.";
+    QTest::newRow("name the OEM code page holds")
+        << QByteArray("/srv/shop.gdb") << "CAF\u00C9" << 850 << QString() << created;
+    QTest::newRow("name the OEM code page cannot hold")
+        << QByteArray("/srv/shop.gdb") << "EURO\u20AC" << 850 << QString()
+        << refused + "The alias name cannot be passed to the database engine.";
+    QTest::newRow("path the OEM code page cannot hold")
+        << QByteArray("/srv/\xe2\x82\xac.gdb") << "EUROPATH" << 850 << QString()
+        << refused + "The parameter list cannot be passed to the database engine.";
+}
+
+void TfMainTest::hostileInput() {
+    QFETCH(QByteArray, path);
+    QFETCH(QString, name);
+    QFETCH(int, oemCodePage);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+
+    TSession::SetDefault(std::make_unique<TSession>(m_home->engineConfigPath(), 65001, oemCodePage));
+    TSession other(m_home->engineConfigPath());
+    other.AddAlias(QStringLiteral("EARLIER"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=/srv/e.gdb")});
+    other.SaveConfigFile();
+    const QString before = engineConfig();
+
+    auto w = openWindow({path});
+    QCOMPARE(w->lblDatabase->Caption(), QString::fromUtf8(path));
+    if (!shown.isEmpty()) {
+        QCOMPARE(w->lblDatabase->text(), shown);
+    }
+    paste(w->txtName, name);
+    QCOMPARE(w->txtName->text(), name);
+    pressCreate(*w, w->txtName);
+    QTRY_VERIFY(!w->isVisible());
+
+    const Events seen = Dialogs::Recorded();
+    QCOMPARE(seen.size(), 2);
+    QVERIFY2(seen[1].text.startsWith(message), qPrintable(seen[1].text.left(500)));
+    // The earlier alias is kept to the byte; a new one is appended whole, or nothing is.
+    const QString after = engineConfig();
+    if (message == QStringLiteral("Alias Created.")) {
+        QVERIFY(after.startsWith(before));
+        QCOMPARE(savedParameters(name)->value(0).second, QString::fromUtf8(path));
+    } else {
+        QCOMPARE(after, before);
+    }
 }
 
 QTEST_MAIN(TfMainTest)

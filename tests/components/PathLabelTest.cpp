@@ -42,6 +42,9 @@ void PathLabelTest::showsShortenedTextAndKeepsCaption_data() {
                            << "/.../sales/db.gdb";
     QTest::newRow("markup") << R"(C:\<b>x</b>&amp;.gdb)"
                             << R"(C:\<b>x</b>&amp;.gdb)";
+    QTest::newRow("line breaks and other control characters")
+        << QStringLiteral("/srv/new\nline\tx\x01\x1b\x7f\u2028.gdb")
+        << QStringLiteral("/srv/new\u240Aline\u2409x\u2401\u241B\u2421\u2424.gdb");
     QTest::newRow("empty") << ""
                            << "";
 }

@@ -1,5 +1,7 @@
 #include "core/PathShortener.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using brenmoor::core::PathShortener;
@@ -108,6 +110,108 @@ TEST(PathShortener, MeasuresTheTextShownNotItsCharacters) {
     };
     EXPECT_EQ(PathShortener::shorten(QStringLiteral(R"(C:\Archive\Sales\db.gdb)"), 120, measure),
               QStringLiteral(R"(C:\...\db.gdb)"));
+}
+
+// The rule as first written: one folder at a time, measuring each text on the way. For
+// drive paths, "/" paths and relative paths with "/"; the shortener must show the same.
+QString oneFolderAtATime(const QString& text, int maxWidth, const PathShortener::WidthMeasure& measure) {
+    if (measure(text) <= maxWidth) {
+        return text;
+    }
+    if (text.size() >= 2 && text.at(1) == u':') {
+        const qsizetype first = text.indexOf(u'\\');
+        if (first < 0) {
+            return text;
+        }
+        const QString drive = text.left(first);
+        QString rest = text.mid(first);
+        const auto shown = [&drive](const QString& r) {
+            const QString t = drive + r;
+            return t.left(2) + QStringLiteral("\\...") + t.mid(2);
+        };
+        while (measure(shown(rest)) > maxWidth) {
+            const qsizetype next = rest.indexOf(u'\\', 1);
+            if (next < 0) {
+                const QString s = drive + rest.mid(1);
+                return s.left(2) + QStringLiteral("\\...\\") + s.mid(2);
+            }
+            rest = rest.mid(next);
+        }
+        const QString s = drive + rest;
+        return s.left(2) + QStringLiteral("\\...") + s.mid(2);
+    }
+    const QString head = text.startsWith(u'/') ? QStringLiteral("/") : QString();
+    QStringList parts = text.mid(head.size()).split(u'/');
+    if (parts.size() < 2) {
+        return text;
+    }
+    QString shown;
+    do {
+        parts.removeFirst();
+        shown = head + QStringLiteral(".../") + parts.join(u'/');
+    } while (measure(shown) > maxWidth && parts.size() > 1);
+    return shown;
+}
+
+TEST(PathShortener, ShowsWhatDroppingOneFolderAtATimeShows) {
+    const auto narrowDots = [](const QString& text) {
+        int w = 0;
+        for (const QChar c : text) {
+            w += c == u'.' ? 2 : (c == u'W' ? 11 : 5);
+        }
+        return w;
+    };
+    const QStringList paths{
+        R"(C:\Archive\2001\Sales\East\db.gdb)",
+        R"(C:\\Archive\\\Sales\East\db.gdb)",
+        R"(C:x\y\WW\z.gdb)",
+        R"(C:\Archive\Sales\East\West\)",
+        R"(C:\customer-orders.gdb)",
+        R"(C:\\\\)",
+        "/srv/archive/sales/db.gdb",
+        "/srv//WWW/a/b/c/d/e/f/db.gdb",
+        "/srv/archive/sales/east/",
+        "Archive/Sales/East/db.gdb",
+        "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q",
+        "//",
+    };
+    for (const QString& path : paths) {
+        for (int limit = 0; limit <= narrowDots(path) + 1; ++limit) {
+            for (const auto& measure :
+                 {PathShortener::WidthMeasure(sixPixelsEach), PathShortener::WidthMeasure(narrowDots)}) {
+                EXPECT_EQ(PathShortener::shorten(path, limit, measure).toStdString(),
+                          oneFolderAtATime(path, limit, measure).toStdString())
+                    << path.toStdString() << " in " << limit << " px";
+            }
+        }
+    }
+}
+
+// A path of 64 KiB with thousands of folders opens the window at once: its texts are
+// measured a few dozen times, not once for each folder.
+TEST(PathShortener, LongPathIsMeasuredAFewTimes) {
+    int measured = 0;
+    const auto counting = [&measured](const QString& text) {
+        ++measured;
+        return sixPixelsEach(text);
+    };
+    QString folders;
+    while (folders.size() < 65536) {
+        folders += QStringLiteral("f/");
+    }
+    const struct {
+        QString path, shown;
+    } cases[] = {
+        {.path = QStringLiteral("/") + folders + QStringLiteral("shop.gdb"),
+         .shown = QStringLiteral("/.../f/f/f/shop.gdb")},
+        {.path = QStringLiteral("C:\\") + QString(folders).replace(u'/', u'\\') + QStringLiteral("shop.gdb"),
+         .shown = QStringLiteral(R"(C:\...\f\f\shop.gdb)")},
+    };
+    for (const auto& c : cases) {
+        measured = 0;
+        EXPECT_EQ(PathShortener::shorten(c.path, 120, counting), c.shown);
+        EXPECT_LE(measured, 64) << c.shown.toStdString();
+    }
 }
 
 } // namespace
