@@ -2,10 +2,13 @@
 
 #include "core/FileFaults.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <cerrno>
 #include <cstring>
@@ -130,6 +133,20 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
     return {};
 }
 
+// Waits for the lock in short pauses of random length. Qt's own wait doubles its pause up to
+// seconds, so writers that start together retry in step, one of them wins each round, and
+// most time out although the file is free most of the time.
+bool acquire(QLockFile& lock, int timeoutMs) {
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(5u, 50u));
+    }
+    return true;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
@@ -180,7 +197,7 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
         return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
     }
     QLockFile lock(target + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
+    if (!acquire(lock, lockTimeoutMs)) {
         return fail(lock.error() == QLockFile::LockFailedError
                         ? QStringLiteral("%1: another program kept the file locked for too long")
                               .arg(QDir::toNativeSeparators(target))
