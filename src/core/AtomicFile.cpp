@@ -147,6 +147,23 @@ bool acquire(QLockFile& lock, int timeoutMs) {
     return true;
 }
 
+// Why a lock file cannot be made: QLockFile does not say, so the same steps are tried again
+// (create, write) and the system's reason taken from them; 0 when they succeed now.
+int lockFileError(const QString& lockPath) {
+    const QByteArray name = QFile::encodeName(lockPath + QStringLiteral(".probe"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        return errno;
+    }
+    int err = 0;
+    if (::write(fd, "0\n", 2) != 2 || ::fsync(fd) != 0) {
+        err = errno ? errno : EIO;
+    }
+    ::close(fd);
+    ::unlink(name.constData());
+    return err;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
@@ -196,12 +213,16 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     if (!QDir().mkpath(dir)) {
         return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
     }
-    QLockFile lock(target + QStringLiteral(".lock"));
+    const QString lockPath = target + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
     if (!acquire(lock, lockTimeoutMs)) {
-        return fail(lock.error() == QLockFile::LockFailedError
-                        ? QStringLiteral("%1: another program kept the file locked for too long")
-                              .arg(QDir::toNativeSeparators(target))
-                        : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
+        if (lock.error() == QLockFile::LockFailedError) {
+            return fail(QStringLiteral("%1: another program kept the file locked for too long")
+                            .arg(QDir::toNativeSeparators(target)));
+        }
+        const int err = lockFileError(lockPath);
+        return fail(err != 0 ? failure(target, QStringLiteral("cannot create the lock file"), err)
+                             : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
     }
 
     const Result<Snapshot> current = AtomicFile(target).read();
