@@ -135,11 +135,23 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
 
 // Waits for the lock in short pauses of random length. Qt's own wait doubles its pause up to
 // seconds, so writers that start together retry in step, one of them wins each round, and
-// most time out although the file is free most of the time.
+// most time out although the file is free most of the time. The wait is for one holder:
+// when the lock changes hands the file is moving, and a writer behind a queue of others that
+// each finish waits on instead of giving up.
 bool acquire(QLockFile& lock, int timeoutMs) {
-    const QDeadlineTimer deadline(timeoutMs);
+    QDeadlineTimer deadline(timeoutMs);
+    qint64 holder = 0;
     while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError || deadline.hasExpired()) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            return false;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock.getLockInfo(&pid, &host, &application) && pid != holder) {
+            holder = pid;
+            deadline.setRemainingTime(timeoutMs);
+        } else if (deadline.hasExpired()) {
             return false;
         }
         QThread::msleep(QRandomGenerator::global()->bounded(5u, 50u));

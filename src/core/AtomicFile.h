@@ -49,7 +49,8 @@ public:
     // the file was written.
     Result<bool> update(const std::function<Edit(const Snapshot&)>& change) const;
 
-    // How long update() waits for another process that holds the lock.
+    // How long update() waits for any one other process that holds the lock; the wait
+    // starts again when the lock passes to another process.
     static constexpr int lockTimeoutMs = 10000;
 
 private:
