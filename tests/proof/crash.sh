@@ -12,6 +12,8 @@ set -euo pipefail
 source "$(dirname "$0")/proof-lib.sh"
 which=$1 session_tool=$2 registry_writer=$3 desktop_sync_tool=$4 proof_tool=$5
 kills=${PROOF_KILLS:-200}
+# Entries in each file before the kills: enough that a save takes a while.
+entries=${PROOF_ENTRIES:-3000}
 proof_scratch
 export XDG_DATA_HOME=$scratch/data XDG_CONFIG_HOME=$scratch/config
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
@@ -26,8 +28,8 @@ engine)
   target=$scratch/engine.cfg
   setup() {
     timeout 60 "$session_tool" "$target" SEED >/dev/null || fail "cannot write the first alias"
-    # 10,000 aliases in the engine's own format, appended after the first one.
-    awk 'BEGIN { for (i = 1; i <= 10000; i++)
+    # Aliases in the engine's own format, appended after the first one.
+    awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
            printf "\n[KEEP%05d]\nTYPE=INTRBASE\nSERVER NAME=/srv/data/keep%05d.gdb\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n", i, i }' \
       >>"$target"
     "$proof_tool" dump engine "$target" >"$scratch/names" || fail "the fixture does not parse"
@@ -49,7 +51,7 @@ engine)
 registry)
   target=$scratch/registry.reg
   setup() {
-    { printf 'REGEDIT4\n'; awk 'BEGIN { for (i = 1; i <= 10000; i++)
+    { printf 'REGEDIT4\n'; awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
         printf "\n[HKEY_CURRENT_USER\\Keep\\K%05d]\n@=\"value %05d\"\n\"Other\"=\"%05d\"\n", i, i, i }'; } >"$target"
     "$proof_tool" dump registry "$target" >"$scratch/names" || fail "the fixture does not parse"
   }
@@ -73,8 +75,8 @@ mimeapps)
   # something to write.
   foreign() { sed -i 's|^application/x-brenmoor-gdb=.*|application/x-brenmoor-gdb=other.desktop;|' "$target"; }
   setup() {
-    awk 'BEGIN { print "[Default Applications]"; for (i = 1; i <= 20000; i++) printf "application/x-keep-%05d=keep%05d.desktop;\n", i, i
-                 print ""; print "[Added Associations]"; for (i = 1; i <= 20000; i++) printf "application/x-keep-%05d=keep%05d.desktop;\n", i, i }' \
+    awk -v n="$entries" 'BEGIN { print "[Default Applications]"; for (i = 1; i <= n; i++) printf "application/x-keep-%05d=keep%05d.desktop;\n", i, i
+                 print ""; print "[Added Associations]"; for (i = 1; i <= n; i++) printf "application/x-keep-%05d=keep%05d.desktop;\n", i, i }' \
       >"$target"
     timeout 60 "$desktop_sync_tool" setup "$program_a" || fail "the first sync failed"
     grep -q '^application/x-brenmoor-gdb=' "$target" || fail "the sync did not make the default"
@@ -104,11 +106,17 @@ sync-record)
   }
   writer() { cmd=("$desktop_sync_tool" setup "$(program "$1")"); }
   prepare() { :; }
+  # The record's fingerprint also covers the state of the desktop's MIME database, which a
+  # killed sync may have left half rebuilt: a changed record must be whole, list what the
+  # plan holds, and, since it is written last, follow a desktop entry for the program.
   check() {
-    local i=$1 wanted=$scratch/record-b
-    if [ "$(program "$i")" = "$program_a" ]; then wanted=$scratch/record-a; fi
-    cmp -s "$target" "$scratch/before" || cmp -s "$target" "$wanted" ||
-      fail "kill $i: the sync record is neither the state before nor after"$'\n'"$(cat "$target")"
+    local i=$1
+    cmp -s "$target" "$scratch/before" && return 0
+    [ "$(grep -c '^fingerprint [0-9a-f]\{64\}$' "$target")" -eq 1 ] || fail "kill $i: the record has no whole fingerprint"
+    diff <(grep -v '^fingerprint ' "$scratch/record-a") <(grep -v '^fingerprint ' "$target") >&2 ||
+      fail "kill $i: the sync record is not whole"
+    grep -q "^Exec=.*$(program "$i")" "$XDG_DATA_HOME/applications/brenmoor.desktop" ||
+      fail "kill $i: the record changed before the desktop entry named $(program "$i")"
   }
   ;;
 *) fail "unknown file: $which" ;;
