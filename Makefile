@@ -11,7 +11,7 @@ BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all bootstrap configure program build run test test-asan demo bench screenshot install package package-test format format-check clean fuzz
+.PHONY: all bootstrap configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
 
 all: build
 
@@ -34,8 +34,14 @@ build: configure
 run: program
 	@DB='$(subst ','\'',$(value DB))' scripts/run-brenmoor $(BUILD)/src/app/brenmoor
 
+# The long load and fault runs carry the label "proof" and are left to make proof.
 test: build
-	@ctest --preset $(PRESET)
+	@ctest --preset $(PRESET) -LE proof
+
+# Many writers at once, writers killed mid-save, a full disk, rights and locks (minutes);
+# figures in docs/reliability.md.
+proof: build
+	@ctest --preset $(PRESET) -L proof
 
 test-asan:
 	@$(MAKE) --no-print-directory test PRESET=asan

@@ -2,10 +2,13 @@
 
 #include "core/FileFaults.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -170,6 +173,49 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
     return {};
 }
 
+// Waits for the lock in short pauses of random length. Qt's own wait doubles its pause up to
+// seconds, so writers that start together retry in step, one of them wins each round, and
+// most time out although the file is free most of the time. The wait is for one holder:
+// when the lock changes hands the file is moving, and a writer behind a queue of others that
+// each finish waits on instead of giving up.
+bool acquire(QLockFile& lock, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    qint64 holder = 0;
+    while (!lock.tryLock(0)) {
+        if (lock.error() != QLockFile::LockFailedError) {
+            return false;
+        }
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock.getLockInfo(&pid, &host, &application) && pid != holder) {
+            holder = pid;
+            deadline.setRemainingTime(timeoutMs);
+        } else if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(5u, 50u));
+    }
+    return true;
+}
+
+// Why a lock file cannot be made: QLockFile does not say, so the same steps are tried again
+// (create, write) and the system's reason taken from them; 0 when they succeed now.
+int lockFileError(const QString& lockPath) {
+    const QByteArray name = QFile::encodeName(lockPath + QStringLiteral(".probe"));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        return errno;
+    }
+    int err = 0;
+    if (::write(fd, "0\n", 2) != 2 || ::fsync(fd) != 0) {
+        err = errno ? errno : EIO;
+    }
+    ::close(fd);
+    ::unlink(name.constData());
+    return err;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
@@ -219,12 +265,16 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     if (!QDir().mkpath(dir)) {
         return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
     }
-    QLockFile lock(target + QStringLiteral(".lock"));
-    if (!lock.tryLock(lockTimeoutMs)) {
-        return fail(lock.error() == QLockFile::LockFailedError
-                        ? QStringLiteral("%1: another program kept the file locked for too long")
-                              .arg(QDir::toNativeSeparators(target))
-                        : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
+    const QString lockPath = target + QStringLiteral(".lock");
+    QLockFile lock(lockPath);
+    if (!acquire(lock, lockTimeoutMs)) {
+        if (lock.error() == QLockFile::LockFailedError) {
+            return fail(QStringLiteral("%1: another program kept the file locked for too long")
+                            .arg(QDir::toNativeSeparators(target)));
+        }
+        const int err = lockFileError(lockPath);
+        return fail(err != 0 ? failure(target, QStringLiteral("cannot create the lock file"), err)
+                             : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
     }
     removeLeftovers(target);
 

@@ -50,7 +50,8 @@ public:
     // this file killed while writing left beside it.
     Result<bool> update(const std::function<Edit(const Snapshot&)>& change) const;
 
-    // How long update() waits for another process that holds the lock.
+    // How long update() waits for any one other process that holds the lock; the wait
+    // starts again when the lock passes to another process.
     static constexpr int lockTimeoutMs = 10000;
 
 private:

@@ -1,5 +1,6 @@
 // Test helper: adds <count> keys "Race\<prefix><i>" under HKEY_CURRENT_USER to the store file,
-// one change at a time, so that two of it running at once contend for the file.
+// one change at a time, so that two of it running at once contend for the file. Prints each
+// key once it is written, so that a test that kills it knows which writes were reported.
 // Usage: registry_writer <file> <prefix> <count>
 
 #include "registry/RegFileStore.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", qPrintable(written.error().message()));
             return 1;
         }
+        std::printf("%s\n", qPrintable(key));
+        std::fflush(stdout);
     }
     return 0;
 }

@@ -1,0 +1,175 @@
+// A full disk for real: a tmpfs of a few KiB (full-disk.sh mounts it in a mount namespace of
+// its own and names it in $PROOF_TINY_FS). The disk is filled so that either the lock file
+// or the new file finds no room. The engine's save and the set-up run's registration must
+// then name the file and the system's reason, leave the old file whole and leave no
+// temporary or lock file behind; a start with a file says nothing about the store.
+
+#include "app/Unit1.h"
+#include "platform/Dialogs.h"
+#include "platform/Exception.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
+#include "registry/RegistryStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+using namespace brenmoor;
+using platform::Dialogs;
+
+namespace {
+
+constexpr int PageSize = 4096;
+const QString NoSpace = QStringLiteral("No space left on device");
+
+// Fills the file system but for `pages` free pages.
+void fill(const QString& dir, int pages) {
+    QList<std::shared_ptr<QFile>> reserves;
+    for (int i = 0; i < pages; ++i) {
+        auto reserve = std::make_shared<QFile>(dir + QStringLiteral("/reserve%1").arg(i));
+        QVERIFY(reserve->open(QIODevice::WriteOnly));
+        QCOMPARE(reserve->write(QByteArray(PageSize, 'r')), PageSize);
+        reserve->close();
+        reserves << reserve;
+    }
+    QFile filler(dir + QStringLiteral("/filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray page(PageSize, 'f');
+    while (filler.write(page) == PageSize) {
+    }
+    filler.close();
+    for (const auto& reserve : reserves) {
+        QVERIFY(reserve->remove());
+    }
+}
+
+// Files in the folder other than the store, the filler and the reserves.
+QStringList strays(const QString& dir, const QString& storeName) {
+    QStringList out;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name != storeName && name != QLatin1String("filler") && !name.startsWith(QLatin1String("reserve"))) {
+            out << name;
+        }
+    }
+    return out;
+}
+
+QByteArray write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+    }
+    return bytes;
+}
+
+} // namespace
+
+class FullDiskTest : public QObject {
+    Q_OBJECT
+
+    QString m_dir;
+
+private slots:
+    void initTestCase() {
+        m_dir = qEnvironmentVariable("PROOF_TINY_FS");
+        if (m_dir.isEmpty()) {
+            QSKIP("PROOF_TINY_FS names no small file system (full-disk.sh mounts one)");
+        }
+    }
+
+    void cleanup() {
+        Dialogs::StopRecording();
+        QDir dir(m_dir);
+        for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            dir.remove(name);
+        }
+    }
+
+    void save_data() {
+        QTest::addColumn<int>("freePages");
+        QTest::newRow("no room for the lock file") << 0;
+        QTest::newRow("no room for the new file") << 1;
+    }
+
+    // The engine's save, as the window's alias creation makes it.
+    void save() {
+        QFETCH(int, freePages);
+        const QString config = m_dir + QStringLiteral("/engine.cfg");
+        {
+            platform::TSession first(config);
+            first.AddAlias(QStringLiteral("OLD"), QStringLiteral("INTRBASE"),
+                           {QStringLiteral("SERVER NAME=/srv/old.gdb")});
+            first.SaveConfigFile();
+        }
+        QFile file(config);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        fill(m_dir, freePages);
+
+        platform::TSession session(config);
+        session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"),
+                         {QStringLiteral("SERVER NAME=/srv/new.gdb")});
+        QString message;
+        try {
+            session.SaveConfigFile();
+        } catch (const platform::Exception& e) {
+            message = e.Message();
+        }
+        QVERIFY2(message.contains(config) && message.contains(NoSpace), qPrintable(message));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(strays(m_dir, QStringLiteral("engine.cfg")), QStringList());
+    }
+
+    void setUpRun_data() { save_data(); }
+
+    // The set-up run of the window: its box names the store and the reason.
+    void setUpRun() {
+        QFETCH(int, freePages);
+        const QString store = m_dir + QStringLiteral("/registry.reg");
+        const QByteArray before = write(store, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Keep]\n@=\"kept\"\n");
+        fill(m_dir, freePages);
+        registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
+        Dialogs::StartRecording();
+
+        app::TfMain window({});
+        window.FormCreate();
+        QStringList boxes;
+        for (const Dialogs::Event& event : Dialogs::Recorded()) {
+            if (event.type == Dialogs::Event::Type::Box) {
+                boxes << event.text;
+            }
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.front().contains(store) && boxes.front().contains(NoSpace), qPrintable(boxes.front()));
+        QCOMPARE(window.ExitCode(), 1);
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        QCOMPARE(strays(m_dir, QStringLiteral("registry.reg")), QStringList());
+    }
+
+    // A start with a file registers too, but the store is no business of the user's there.
+    void startWithFileIsSilent() {
+        const QString store = m_dir + QStringLiteral("/registry.reg");
+        const QByteArray before = write(store, "REGEDIT4\n");
+        fill(m_dir, 0);
+        registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
+        Dialogs::StartRecording();
+
+        app::TfMain window({QByteArray("/srv/data/shop.gdb")});
+        window.FormCreate();
+        QCOMPARE(Dialogs::Recorded(), QVector<Dialogs::Event>());
+        QVERIFY(!window.TerminateRequested());
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+};
+
+QTEST_MAIN(FullDiskTest)
+#include "FullDiskTest.moc"
