@@ -40,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(label->Caption() == text, "Caption gives back what was assigned");
     if (brenmoor::fuzz::startsWithDrive(text)) {
         const QFontMetrics metrics = label->fontMetrics();
-        const QString plain = brenmoor::fuzz::plainDriveShortening(
-            text, label->width(), [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+        const QString plain =
+            brenmoor::fuzz::plainDriveShortening(brenmoor::fuzz::plainVisible(text), label->width(),
+                                                 [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
         brenmoor::fuzz::requireEqual(label->text(), plain, "a drive path shows what the plain steps give");
     }
     return 0;

@@ -42,4 +42,23 @@ inline QString plainDriveShortening(const QString& text, int maxWidth,
     return drive + QStringLiteral("\\...\\") + first + name;
 }
 
+// The label shows control characters by their symbols, so that a path stays on its one line:
+// U+0000 to U+001F as U+2400 to U+241F, DEL as U+2421, the line and paragraph separators as
+// U+2424. The shortening steps then work on that text.
+inline QString plainVisible(const QString& text) {
+    QString shown;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20) {
+            shown += QChar(char16_t(0x2400 + c.unicode()));
+        } else if (c.unicode() == 0x7F) {
+            shown += QChar(char16_t(0x2421));
+        } else if (c.unicode() == 0x2028 || c.unicode() == 0x2029) {
+            shown += QChar(char16_t(0x2424));
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 } // namespace brenmoor::fuzz
