@@ -3,8 +3,10 @@
 #include "platform/Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <canberra.h>
 // GLib's headers use "signals" as a name, which Qt defines as a keyword.
@@ -107,14 +109,23 @@ bool EventSound::Enabled() {
 void EventSound::Play(unsigned beepType) {
     // Reading the setting and opening the sound system can each take a moment (a settings
     // daemon, a sound server that does not answer); the box must not wait for them.
-    QThreadPool::globalInstance()->start([beepType] {
-        if (!Enabled()) {
-            return;
-        }
-        if (playWith(beepType, nullptr, nullptr) != CA_SUCCESS) {
-            ringBell();
-        }
-    });
+    const auto start = [beepType] {
+        QThreadPool::globalInstance()->start([beepType] {
+            if (!Enabled()) {
+                return;
+            }
+            if (playWith(beepType, nullptr, nullptr) != CA_SUCCESS) {
+                ringBell();
+            }
+        });
+    };
+    // Nor share the processor with it: the work starts once the event loop runs, which is
+    // when the box that follows a beep is up.
+    if (QCoreApplication::instance() != nullptr) {
+        QTimer::singleShot(0, QCoreApplication::instance(), start);
+    } else {
+        start();
+    }
 }
 
 core::Result<> EventSound::PlayAndWait(unsigned beepType) {
