@@ -7,6 +7,7 @@
 #include "registry/RegFileStore.h"
 
 #include "FileIdentity.h"
+#include "MainWindowShellExt.h"
 #include "ScratchHome.h"
 
 #include <QFileInfo>
@@ -22,21 +23,7 @@ using namespace brenmoor::components;
 
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
-
-namespace {
-
-// The component as the main window sets it up, pointed at a fixed program path.
-void setUpAsMainWindow(TShellExt& ext, const QString& program) {
-    ext.SetIconIndex(0);
-    ext.SetExtDescription(QStringLiteral("InterBase Database File"));
-    ext.SetFileDescription(QStringLiteral("InterBase Database"));
-    ext.SetExtension(QStringLiteral(".gdb"));
-    ext.SetOpenWithMe(false);
-    ext.SetOpenWith(program);
-    ext.SetParamString(QStringLiteral("%1"));
-}
-
-} // namespace
+using brenmoor::test::setUpAsMainWindow;
 
 class ShellExtTest : public QObject {
     Q_OBJECT

@@ -7,6 +7,7 @@
 //   proof_tool hold-lock FILE SECONDS    takes FILE's lock as the file layer does, prints
 //                                        "LOCKED" and keeps it for SECONDS
 
+#include "MainWindowShellExt.h"
 #include "components/ShellExt.h"
 #include "engine/EngineConfig.h"
 #include "registry/RegFile.h"
@@ -39,12 +40,7 @@ void print(const QString& line) {
 int registerType(const QString& store, const QString& program) {
     registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
     components::TShellExt ext;
-    ext.SetExtDescription(QStringLiteral("InterBase Database File"));
-    ext.SetFileDescription(QStringLiteral("InterBase Database"));
-    ext.SetExtension(QStringLiteral(".gdb"));
-    ext.SetOpenWithMe(false);
-    ext.SetOpenWith(program);
-    ext.SetParamString(QStringLiteral("%1"));
+    test::setUpAsMainWindow(ext, program);
     if (!ext.RegisterExtension()) {
         print(ext.LastFailure().value_or(QStringLiteral("failed")));
         return 1;
