@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,6 +175,33 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
     return {};
 }
 
+// A writer killed between creating its lock file and writing its name into it leaves a file
+// QLockFile cannot read, and takes for stale only when it is half a minute old. Every holder
+// keeps a system lock on the file, and a live writer fills it within microseconds: a file
+// that nobody holds and that has stayed unreadable for a few seconds was abandoned.
+constexpr time_t abandonedAfterSeconds = 2;
+
+void removeAbandoned(const QString& lockPath) {
+    const QByteArray name = QFile::encodeName(lockPath);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    struct stat held {};
+    struct stat now {};
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // Removed while this process holds the system lock, and only the file it holds.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 &&
+        held.st_ino == now.st_ino && held.st_dev == now.st_dev &&
+        ::time(nullptr) - held.st_mtime > abandonedAfterSeconds &&
+        !QLockFile(lockPath).getLockInfo(&pid, &host, &application)) {
+        ::unlink(name.constData());
+    }
+    ::close(fd);
+}
+
 // Waits for the lock in short pauses of random length. Qt's own wait doubles its pause up to
 // seconds, so writers that start together retry in step, one of them wins each round, and
 // most time out although the file is free most of the time. The wait is for one holder:
@@ -188,7 +217,14 @@ bool acquire(QLockFile& lock, int timeoutMs) {
         qint64 pid = 0;
         QString host;
         QString application;
-        if (lock.getLockInfo(&pid, &host, &application) && pid != holder) {
+        const bool named = lock.getLockInfo(&pid, &host, &application);
+        if (!named) {
+            removeAbandoned(lock.fileName());
+        }
+        // Qt takes a stale lock over under a second lock file, which a writer killed there
+        // leaves behind as well.
+        removeAbandoned(lock.fileName() + QStringLiteral(".rmlock"));
+        if (named && pid != holder) {
             holder = pid;
             deadline.setRemainingTime(timeoutMs);
         } else if (deadline.hasExpired()) {

@@ -13,8 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utime.h>
 
 using brenmoor::core::AtomicFile;
 using brenmoor::core::FileFaults;
@@ -30,6 +36,20 @@ mode_t modeOf(const QString& path) {
 
 AtomicFile::Edit writeNew(const AtomicFile::Snapshot&) {
     return AtomicFile::Edit::write("new\n");
+}
+
+ino_t inodeOf(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A lock file as a writer killed right after creating it leaves it: empty. Ten seconds old,
+// as long as a writer waits for one holder, and younger than the age at which Qt takes any
+// lock file for stale.
+void writeAbandonedLock(const QString& path) {
+    ScratchHome::writeFile(path, "");
+    const struct utimbuf old { .actime = ::time(nullptr) - 10, .modtime = ::time(nullptr) - 10 };
+    ::utime(QFile::encodeName(path).constData(), &old);
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -148,6 +168,52 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".store.txt.Dir123"))).isDir());
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
+}
+
+// A writer killed between creating its lock file and naming itself in it, either on the file's
+// own lock or on the one Qt takes while it removes a stale lock, must not keep the file from
+// being written.
+TEST_F(AtomicFileTest, AnEmptyLockFileOfAKilledWriterIsTakenOver) {
+    const QString lock = file + QStringLiteral(".lock");
+    for (const QString& left : {lock, lock + QStringLiteral(".rmlock")}) {
+        SCOPED_TRACE(left.toStdString());
+        if (left != lock) {
+            // The file's own lock names a process that has ended.
+            ScratchHome::writeFile(lock, "999999999\nbrenmoor\n\n");
+        }
+        writeAbandonedLock(left);
+        const Result<bool> written = AtomicFile(file).update(writeNew);
+        ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(left));
+        EXPECT_FALSE(QFileInfo::exists(lock));
+    }
+}
+
+// An empty lock file is taken over only once nobody holds the system lock every holder keeps
+// on it: a live writer may be between creating the file and naming itself in it.
+TEST_F(AtomicFileTest, AnEmptyLockFileStaysWhileItsHolderLives) {
+    const QString lock = file + QStringLiteral(".lock");
+    writeAbandonedLock(lock);
+    const ino_t inode = inodeOf(lock);
+    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    std::atomic<bool> done = false;
+    bool ok = false;
+    std::thread writer([&] {
+        ok = AtomicFile(file).update(writeNew).ok();
+        done = true;
+    });
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_FALSE(done);
+        EXPECT_EQ(inodeOf(lock), inode);
+    }
+    ::close(fd); // the holder ends
+    writer.join();
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
 }
 
 } // namespace
