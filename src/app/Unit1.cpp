@@ -214,7 +214,7 @@ void TfMain::CreateAlias() {
 
         platform::Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
         platform::Session().SaveConfigFile();
-    } catch (const platform::Exception& error) {
+    } catch (const core::Exception& error) {
         failure = error.Message();
         duplicate = error.Message() == brenmoor::engine::status::nameNotUniqueText();
     } catch (const std::exception& error) {

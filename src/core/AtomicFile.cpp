@@ -295,7 +295,20 @@ Result<> AtomicFile::canWrite() const {
     return {};
 }
 
-Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change) const {
+Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change, Look look) const {
+    if (look == Look::FirstWithoutLock) {
+        const Result<Snapshot> seen = read();
+        if (!seen.ok()) {
+            return seen.error();
+        }
+        const Edit first = change(seen.value());
+        if (first.kind == Edit::Kind::Keep) {
+            return false;
+        }
+        if (first.kind == Edit::Kind::Fail) {
+            return fail(first.error);
+        }
+    }
     const QString target = replacedFile(m_path);
     const QString dir = QFileInfo(target).absolutePath();
     if (!QDir().mkpath(dir)) {

@@ -48,7 +48,11 @@ public:
     // Folders on the path are created when a write needs them. The value tells whether
     // the file was written. Once locked, it removes the temporary files that writers of
     // this file killed while writing left beside it.
-    Result<bool> update(const std::function<Edit(const Snapshot&)>& change) const;
+    //
+    // With Look::FirstWithoutLock, change first sees the file as read without the lock, and
+    // when it keeps the file nothing is locked or written: an unchanged file costs one read.
+    enum class Look { UnderLock, FirstWithoutLock };
+    Result<bool> update(const std::function<Edit(const Snapshot&)>& change, Look look = Look::UnderLock) const;
 
     // How long update() waits for any one other process that holds the lock; the wait
     // starts again when the lock passes to another process.

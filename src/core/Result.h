@@ -4,8 +4,10 @@
 // for the engine, its status code beside it. A failure is never an empty string.
 
 #include <QString>
+#include <QtGlobal>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace brenmoor::core {
@@ -23,25 +25,36 @@ private:
     std::uint32_t m_code = 0;
 };
 
+namespace detail {
+// A value asked of a failure, or an error of a success, is a fault in the caller.
+[[noreturn]] inline void misused(const char* what) {
+    qFatal("Result: %s", what);
+}
+} // namespace detail
+
 template <typename T = void> class [[nodiscard]] Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
     Result(Error error) : m_error(std::move(error)) {}
 
     bool ok() const { return m_value.has_value(); }
-    explicit operator bool() const { return ok(); }
+    // Not for Result<bool>, where "if (result)" would read as the value.
+    explicit operator bool() const requires(!std::is_same_v<T, bool>) { return ok(); }
 
-    // Only on success.
-    const T& value() const& { return *m_value; }
-    T& value() & { return *m_value; }
-    T&& value() && { return std::move(*m_value); }
-    const T* operator->() const { return &*m_value; }
-    const T& operator*() const& { return *m_value; }
+    const T& value() const& { return checked(m_value, "value() of a failure"); }
+    T& value() & { return checked(m_value, "value() of a failure"); }
+    T&& value() && { return std::move(checked(m_value, "value() of a failure")); }
 
-    // Only on failure.
-    const Error& error() const { return *m_error; }
+    const Error& error() const { return checked(m_error, "error() of a success"); }
 
 private:
+    template <typename O> static auto& checked(O& held, const char* what) {
+        if (!held) {
+            detail::misused(what);
+        }
+        return *held;
+    }
+
     std::optional<T> m_value;
     std::optional<Error> m_error;
 };
@@ -54,8 +67,12 @@ public:
     bool ok() const { return !m_error.has_value(); }
     explicit operator bool() const { return ok(); }
 
-    // Only on failure.
-    const Error& error() const { return *m_error; }
+    const Error& error() const {
+        if (!m_error) {
+            detail::misused("error() of a success");
+        }
+        return *m_error;
+    }
 
 private:
     std::optional<Error> m_error;

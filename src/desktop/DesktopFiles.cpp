@@ -13,20 +13,18 @@ namespace brenmoor::desktop {
 using core::AtomicFile;
 
 core::Result<bool> DesktopFiles::writeIfChanged(const QString& path, const QByteArray& bytes) {
-    const AtomicFile file(path);
-    if (const auto snap = file.read(); snap && snap->exists && snap->bytes == bytes) {
-        return false;
-    }
-    return file.update([&bytes](const AtomicFile::Snapshot& current) {
-        return current.exists && current.bytes == bytes ? AtomicFile::Edit::keep() : AtomicFile::Edit::write(bytes);
-    });
+    return AtomicFile(path).update(
+        [&bytes](const AtomicFile::Snapshot& current) {
+            return current.exists && current.bytes == bytes ? AtomicFile::Edit::keep() : AtomicFile::Edit::write(bytes);
+        },
+        AtomicFile::Look::FirstWithoutLock);
 }
 
 core::Result<QStringList> DesktopFiles::writeAll(const std::map<QString, QByteArray>& files) {
     QStringList written;
     for (const auto& [path, bytes] : files) {
         const core::Result<bool> result = writeIfChanged(path, bytes);
-        if (!result) {
+        if (!result.ok()) {
             return result.error();
         }
         if (result.value()) {

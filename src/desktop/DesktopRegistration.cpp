@@ -74,7 +74,7 @@ core::Result<> bringToDesktop(const Folders& folders, const DesktopPlan& plan, c
     }
     if (const core::Result<bool> r =
             DesktopFiles::writeIfChanged(SyncState::path(folders.dataHome), SyncState::text(fingerprint, plan));
-        !r) {
+        !r.ok()) {
         return r.error();
     }
     return {};

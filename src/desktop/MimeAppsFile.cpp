@@ -34,19 +34,8 @@ core::Result<> MimeAppsFile::apply(const QString& path, const std::vector<Associ
         }
         return list.changed() ? AtomicFile::Edit::write(list.bytes()) : AtomicFile::Edit::keep();
     };
-    const AtomicFile file(path);
-    const core::Result<AtomicFile::Snapshot> snap = file.read();
-    if (!snap) {
-        return snap.error();
-    }
-    const AtomicFile::Edit first = edit(snap.value());
-    if (first.kind == AtomicFile::Edit::Kind::Keep) {
-        return {}; // nothing to change: no lock, no write
-    }
-    if (first.kind == AtomicFile::Edit::Kind::Fail) {
-        return core::fail(first.error);
-    }
-    if (const core::Result<bool> written = file.update(edit); !written) {
+    if (const core::Result<bool> written = AtomicFile(path).update(edit, AtomicFile::Look::FirstWithoutLock);
+        !written.ok()) {
         return written.error();
     }
     return {};

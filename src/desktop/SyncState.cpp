@@ -23,10 +23,10 @@ QString SyncState::path(const QString& dataHome) {
 
 std::optional<SyncState> SyncState::read(const QString& path) {
     const core::Result<AtomicFile::Snapshot> snap = AtomicFile(path).read();
-    if (!snap || !snap->exists) {
+    if (!snap || !snap.value().exists) {
         return std::nullopt;
     }
-    return parse(snap->bytes);
+    return parse(snap.value().bytes);
 }
 
 std::optional<SyncState> SyncState::parse(const QByteArray& bytes) {

@@ -107,7 +107,7 @@ DBIResult Engine::init() {
         return fail(status::ConfigReadError,
                     {QStringLiteral("Cannot read the configuration file."), snap.error().message()});
     }
-    if (const core::Result<> parsed = m_config.parse(snap->bytes); !parsed) {
+    if (const core::Result<> parsed = m_config.parse(snap.value().bytes); !parsed) {
         return fail(parsed.error().code(), invalidFileTexts(parsed.error()));
     }
     m_started = true;
@@ -153,7 +153,7 @@ DBIResult Engine::addAlias(const void* hCfg, const QByteArray& name, const QByte
     if (!alias) {
         return fail(alias.error());
     }
-    if (taken(alias->name)) {
+    if (taken(alias.value().name)) {
         return fail(status::NameNotUnique, {status::nameNotUniqueText()});
     }
     if (persist && (m_mode & cfgmode::Persistent)) {
@@ -217,7 +217,7 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     if (refusal != status::Ok) {
         return fail(refusal, texts);
     }
-    if (!result) {
+    if (!result.ok()) {
         return fail(status::ConfigWriteError, {cannotWrite, result.error().message()});
     }
     if (reread) {

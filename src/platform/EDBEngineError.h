@@ -3,7 +3,7 @@
 // would have misread its input). The message is the engine's error texts, composed
 // one distinct text per line.
 
-#include "platform/Exception.h"
+#include "core/Exception.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +11,7 @@
 
 namespace brenmoor::platform {
 
-class EDBEngineError : public Exception {
+class EDBEngineError : public core::Exception {
 public:
     // status: the engine's status for the failed call.
     EDBEngineError(std::uint32_t status, const QString& message) : Exception(message), m_status(status) {}

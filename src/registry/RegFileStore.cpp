@@ -81,7 +81,7 @@ Result<> RegFileStore::refresh() {
     }
     m_stamp = now;
     m_stampKnown = true;
-    return adopt(snap->bytes);
+    return adopt(snap.value().bytes);
 }
 
 Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
@@ -108,7 +108,7 @@ Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace
         m_stampKnown = false; // the file is replaced once this returns
         return AtomicFile::Edit::write(m_bytes);
     });
-    if (!result) {
+    if (!result.ok()) {
         if (applied) {
             // The copy holds a change the file does not: read it again next time.
             m_loaded = false;

@@ -67,8 +67,7 @@ void TRegistry::WriteString(const QString& name, const QString& value) {
     }
     if (!written) {
         m_lastFailure = written.error().message();
-        throw ERegistryException(
-            QStringLiteral("Failed to set data for '%1': %2").arg(name, *m_lastFailure).toStdString());
+        throw ERegistryException(QStringLiteral("Failed to set data for '%1': %2").arg(name, *m_lastFailure));
     }
 }
 

@@ -3,19 +3,19 @@
 // at a time, string values. Its operations and names are those of the system registry
 // class, so that a component reads the same on every platform.
 
+#include "core/Exception.h"
 #include "registry/RegistryStore.h"
 
 #include <QString>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 namespace brenmoor::registry {
 
 // Raised when a value cannot be written.
-class ERegistryException : public std::runtime_error {
+class ERegistryException : public core::Exception {
 public:
-    using std::runtime_error::runtime_error;
+    using core::Exception::Exception;
 };
 
 class TRegistry {

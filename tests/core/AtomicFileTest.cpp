@@ -135,7 +135,7 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     const QString deep = dir.filePath(QStringLiteral("x/y/store.txt"));
     const Result<AtomicFile::Snapshot> snap = AtomicFile(deep).read();
     ASSERT_TRUE(snap.ok()); // a missing file is no error
-    EXPECT_FALSE(snap->exists);
+    EXPECT_FALSE(snap.value().exists);
     EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
     EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
 }

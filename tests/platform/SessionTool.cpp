@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
         session.SaveConfigFile();
         std::printf("OK\n");
         return 0;
-    } catch (const Exception& e) {
+    } catch (const brenmoor::core::Exception& e) {
         std::printf("%s\n", e.Message().toUtf8().constData());
         return 1;
     }

@@ -5,8 +5,8 @@
 // temporary or lock file behind; a start with a file says nothing about the store.
 
 #include "app/Unit1.h"
+#include "core/Exception.h"
 #include "platform/Dialogs.h"
-#include "platform/Exception.h"
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 #include "registry/RegistryStore.h"
@@ -116,7 +116,7 @@ private slots:
         QString message;
         try {
             session.SaveConfigFile();
-        } catch (const platform::Exception& e) {
+        } catch (const core::Exception& e) {
             message = e.Message();
         }
         QVERIFY2(message.contains(config) && message.contains(NoSpace), qPrintable(message));

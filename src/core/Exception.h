@@ -1,13 +1,14 @@
 #pragma once
-// The family that every failure the platform reports belongs to: callers that turn
-// failures into a message catch this one type and read Message().
+// The family that every failure raised as an exception belongs to (the registry object, the
+// session, the engine): callers that turn failures into a message catch this one type and
+// read Message().
 
 #include <QByteArray>
 #include <QString>
 #include <exception>
 #include <utility>
 
-namespace brenmoor::platform {
+namespace brenmoor::core {
 
 class Exception : public std::exception {
 public:
@@ -21,4 +22,4 @@ private:
     QByteArray m_what; // UTF-8 copy kept alive for what()
 };
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::core
