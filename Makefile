@@ -11,22 +11,30 @@ BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all bootstrap configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
+# WERROR=ON makes warnings errors (CI does; the asan preset always does); users' and the
+# package's builds leave it off, so that a newer compiler's new warning breaks no one's build.
+WERROR ?=
+
+.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
 
 all: build
 
-bootstrap:
-	@scripts/bootstrap
+# scripts/bootstrap GROUP...: what each target needs, installed when missing.
+BOOTSTRAP = @scripts/bootstrap
 
-configure: bootstrap
-	@cmake --preset $(PRESET) -DBRENMOOR_BUILD_BENCH=$(BENCH) >/dev/null
+# A failed configure shows what CMake said; a good one stays quiet.
+configure:
+	$(BOOTSTRAP) run
+	@out=$$(cmake --preset $(PRESET) -DBRENMOOR_BUILD_BENCH=$(BENCH) $(if $(WERROR),-DBRENMOOR_WERROR=$(WERROR)) 2>&1) || { echo "$$out"; exit 1; }
 
 # The program alone.
 program: configure
 	@cmake --build --preset $(PRESET) --target brenmoor
 
 # Everything: the program, its installed data and the tests (and the benchmarks for make bench).
-build: configure
+build:
+	$(BOOTSTRAP) test
+	@$(MAKE) --no-print-directory configure
 	@cmake --build --preset $(PRESET)
 
 # DB is passed on as one argument whatever it holds: $(value DB) keeps a "$" that make
@@ -41,6 +49,7 @@ test: build
 # Many writers at once, writers killed mid-save, a full disk, rights and locks (minutes);
 # figures in docs/reliability.md.
 proof: build
+	$(BOOTSTRAP) proof
 	@ctest --preset $(PRESET) -L proof
 
 test-asan:
@@ -51,37 +60,49 @@ test-asan:
 # a leak or a broken property fails it.
 FUZZ_SECONDS ?= 60
 fuzz: PRESET := fuzz
-fuzz: configure
+fuzz:
+	$(BOOTSTRAP) fuzz
+	@$(MAKE) --no-print-directory configure PRESET=fuzz
 	@cmake --build --preset fuzz
 	@scripts/fuzz $(BUILD) $(FUZZ_SECONDS)
 
 bench: BENCH := ON
-bench: build
+bench:
+	$(BOOTSTRAP) bench proof
+	@$(MAKE) --no-print-directory build BENCH=ON
 	@scripts/bench $(BUILD)
 
 demo: program
+	$(BOOTSTRAP) test demo
 	@scripts/demo $(BUILD)
 
 screenshot: program
+	$(BOOTSTRAP) test demo
 	@scripts/screenshot $(BUILD)
 
-install: build
+# The program and its installed files, not the tests.
+install: configure
+	@cmake --build --preset $(PRESET) --target brenmoor_package_files
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
 # The Debian package brenmoor_<version>_<arch>.deb in the build folder, checked by the
 # validators and lintian (scripts/package).
 package: configure
+	$(BOOTSTRAP) package
 	@scripts/package $(BUILD)
 
 # Installs that package for real, runs it as an ordinary user and purges it; needs root
 # and a machine without a brenmoor package (scripts/package-test). Not part of make test.
 package-test:
+	$(BOOTSTRAP) test package
 	@scripts/package-test $(BUILD)
 
-format: bootstrap
+format:
+	$(BOOTSTRAP) format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-format-check: bootstrap
+format-check:
+	$(BOOTSTRAP) format
 	@clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 # Every preset's build folder.

@@ -11,7 +11,7 @@
 
 function(brenmoor_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-                                             -Werror)
+                                             $<$<BOOL:${BRENMOOR_WERROR}>:-Werror>)
 endfunction()
 
 # brenmoor_add_library(name SOURCES ... PUBLIC_LIBS ... PRIVATE_LIBS ...)
