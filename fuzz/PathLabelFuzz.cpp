@@ -1,5 +1,5 @@
 // The path label on the offscreen platform: Caption gives back exactly what was assigned,
-// and a drive path shows what the plain steps in PlainShortening.h give in its font.
+// and a path shows what the plain steps in tests/support/PlainShortening.h give in its font.
 
 #include "FuzzCheck.h"
 #include "PlainShortening.h"
@@ -38,12 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(brenmoor::fuzz::bytesOf(data + 1, size - 1));
     label->SetCaption(text);
     require(label->Caption() == text, "Caption gives back what was assigned");
-    if (brenmoor::fuzz::startsWithDrive(text)) {
-        const QFontMetrics metrics = label->fontMetrics();
-        const QString plain =
-            brenmoor::fuzz::plainDriveShortening(brenmoor::fuzz::plainVisible(text), label->width(),
-                                                 [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
-        brenmoor::fuzz::requireEqual(label->text(), plain, "a drive path shows what the plain steps give");
-    }
+    const QFontMetrics metrics = label->fontMetrics();
+    const QString plain =
+        brenmoor::test::plainShortening(brenmoor::test::plainVisible(text), label->width(),
+                                        [&metrics](const QString& s) { return metrics.horizontalAdvance(s); });
+    brenmoor::fuzz::requireEqual(label->text(), plain, "a path shows what the plain steps give");
     return 0;
 }

@@ -1,6 +1,6 @@
 // The path shortener with a width of its own per character (from the input): a text that
-// fits comes back whole, a shortened one fits unless nothing shorter exists, and a drive
-// path is shortened exactly as the plain steps in PlainShortening.h say.
+// fits comes back whole, a shortened one fits unless nothing shorter exists, and every path
+// is shortened exactly as the plain steps in tests/support/PlainShortening.h say.
 
 #include "FuzzCheck.h"
 #include "PlainShortening.h"
@@ -37,9 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     require(width(shown) <= maxWidth || shown == PathShortener::shorten(text, INT_MIN, width),
             "a shortened text fits unless nothing shorter exists");
-    if (brenmoor::fuzz::startsWithDrive(text)) {
-        brenmoor::fuzz::requireEqual(shown, brenmoor::fuzz::plainDriveShortening(text, maxWidth, width),
-                                     "a drive path is shortened by the plain steps");
-    }
+    brenmoor::fuzz::requireEqual(shown, brenmoor::test::plainShortening(text, maxWidth, width),
+                                 "a path is shortened by the plain steps");
     return 0;
 }

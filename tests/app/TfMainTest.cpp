@@ -5,7 +5,6 @@
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
-#include "core/ExecutablePath.h"
 #include "core/FileFaults.h"
 #include "engine/EngineConfig.h"
 #include "platform/Dialogs.h"
@@ -18,6 +17,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,6 +77,12 @@ struct RealBoxCloser {
 constexpr const char* NoActivationOnWayland = "Wayland: the compositor decides which window is active";
 bool onWayland() {
     return QGuiApplication::platformName() == QLatin1String("wayland");
+}
+
+// The test program's own file, from the path it was started by: the program the window
+// registers as the one that opens the type.
+QString startedAs() {
+    return QFileInfo(QCoreApplication::arguments().constFirst()).canonicalFilePath();
 }
 
 bool hasWaitCursor(const QWidget& w) {
@@ -327,7 +333,7 @@ void TfMainTest::layout() {
     QCOMPARE(w.ShellExt1->ExtDescription(), QStringLiteral("InterBase Database File"));
     QCOMPARE(w.ShellExt1->FileDescription(), QStringLiteral("InterBase Database"));
     QCOMPARE(w.ShellExt1->Extension(), QStringLiteral(".gdb"));
-    QCOMPARE(w.ShellExt1->OpenWith(), brenmoor::core::ExecutablePath::current());
+    QCOMPARE(w.ShellExt1->OpenWith(), startedAs());
     QVERIFY(w.ShellExt1->OpenWithMe());
     QCOMPARE(w.ShellExt1->ParamString(), QStringLiteral("%1"));
     QCOMPARE(w.ShellExt1->IconIndex(), 0);
@@ -571,7 +577,7 @@ void TfMainTest::setUpRun() {
 
     // What a successful registration leaves in the store names this very program.
     if (deny.isEmpty() && exitCode == 0) {
-        const QString exe = brenmoor::core::ExecutablePath::current();
+        const QString exe = startedAs();
         RegFileStore store(m_home->registryPath());
         const auto value = [&store](const char* key) {
             return store.readString(HKEY_CLASSES_ROOT, QString::fromLatin1(key), QString()).value_or(QString());
@@ -881,7 +887,9 @@ void TfMainTest::hostileInput() {
     const QString after = engineConfig();
     if (message == QStringLiteral("Alias Created.")) {
         QVERIFY(after.startsWith(before));
-        QCOMPARE(savedParameters(name)->value(0).second, QString::fromUtf8(path));
+        const auto parameters = savedParameters(name);
+        QVERIFY2(parameters.has_value(), qPrintable(after));
+        QCOMPARE(parameters->value(0).second, QString::fromUtf8(path));
     } else {
         QCOMPARE(after, before);
     }

@@ -35,9 +35,7 @@ TEST(ExecutablePath, DropsTheDeletedMarkOnlyWhenAFileStandsThere) {
 }
 
 TEST(ExecutablePath, CurrentIsThisTestProgram) {
-    const QString self = ExecutablePath::current();
-    EXPECT_TRUE(QFileInfo(self).isAbsolute());
-    // The name this program was started by, whatever the build calls it.
+    // The file this program was started by, whatever the build calls it and wherever it lies.
     const QString started = QString::fromStdString(testing::internal::GetArgvs().at(0));
-    EXPECT_EQ(QFileInfo(self).fileName(), QFileInfo(started).fileName());
+    EXPECT_EQ(ExecutablePath::current(), QFileInfo(started).canonicalFilePath());
 }

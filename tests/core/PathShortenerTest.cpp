@@ -1,4 +1,5 @@
 #include "core/PathShortener.h"
+#include "PlainShortening.h"
 
 #include <QStringList>
 
@@ -112,47 +113,8 @@ TEST(PathShortener, MeasuresTheTextShownNotItsCharacters) {
               QStringLiteral(R"(C:\...\db.gdb)"));
 }
 
-// The rule as first written: one folder at a time, measuring each text on the way. For
-// drive paths, "/" paths and relative paths with "/"; the shortener must show the same.
-QString oneFolderAtATime(const QString& text, int maxWidth, const PathShortener::WidthMeasure& measure) {
-    if (measure(text) <= maxWidth) {
-        return text;
-    }
-    if (text.size() >= 2 && text.at(1) == u':') {
-        const qsizetype first = text.indexOf(u'\\');
-        if (first < 0) {
-            return text;
-        }
-        const QString drive = text.left(first);
-        QString rest = text.mid(first);
-        const auto shown = [&drive](const QString& r) {
-            const QString t = drive + r;
-            return t.left(2) + QStringLiteral("\\...") + t.mid(2);
-        };
-        while (measure(shown(rest)) > maxWidth) {
-            const qsizetype next = rest.indexOf(u'\\', 1);
-            if (next < 0) {
-                const QString s = drive + rest.mid(1);
-                return s.left(2) + QStringLiteral("\\...\\") + s.mid(2);
-            }
-            rest = rest.mid(next);
-        }
-        const QString s = drive + rest;
-        return s.left(2) + QStringLiteral("\\...") + s.mid(2);
-    }
-    const QString head = text.startsWith(u'/') ? QStringLiteral("/") : QString();
-    QStringList parts = text.mid(head.size()).split(u'/');
-    if (parts.size() < 2) {
-        return text;
-    }
-    QString shown;
-    do {
-        parts.removeFirst();
-        shown = head + QStringLiteral(".../") + parts.join(u'/');
-    } while (measure(shown) > maxWidth && parts.size() > 1);
-    return shown;
-}
-
+// The rule written out plainly (PlainShortening.h, which the fuzz targets share): one folder
+// at a time, measuring each text on the way. The shortener must show the same.
 TEST(PathShortener, ShowsWhatDroppingOneFolderAtATimeShows) {
     const auto narrowDots = [](const QString& text) {
         int w = 0;
@@ -171,7 +133,13 @@ TEST(PathShortener, ShowsWhatDroppingOneFolderAtATimeShows) {
         "/srv/archive/sales/db.gdb",
         "/srv//WWW/a/b/c/d/e/f/db.gdb",
         "/srv/archive/sales/east/",
+        R"(/srv/a\b\WW\c/d.gdb)",
+        R"(\\Server\Share\Archive\2001\WW\db.gdb)",
+        R"(\\Server\Share\\Sales\)",
+        R"(\\\Server\Share\db.gdb)",
+        R"(\Archive\Sales\db.gdb)",
         "Archive/Sales/East/db.gdb",
+        R"(Archive/Sales\East\db.gdb)",
         "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q",
         "//",
     };
@@ -180,7 +148,7 @@ TEST(PathShortener, ShowsWhatDroppingOneFolderAtATimeShows) {
             for (const auto& measure :
                  {PathShortener::WidthMeasure(sixPixelsEach), PathShortener::WidthMeasure(narrowDots)}) {
                 EXPECT_EQ(PathShortener::shorten(path, limit, measure).toStdString(),
-                          oneFolderAtATime(path, limit, measure).toStdString())
+                          brenmoor::test::plainShortening(path, limit, measure).toStdString())
                     << path.toStdString() << " in " << limit << " px";
             }
         }

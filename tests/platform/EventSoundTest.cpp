@@ -40,11 +40,12 @@ TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
     ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
                            "[org/gnome/desktop/sound]\nevent-sounds=false\n");
     home.setEnv("GSETTINGS_BACKEND", "keyfile");
-    if (QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                               QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
-            .isEmpty()) {
-        GTEST_SKIP() << "gsettings-desktop-schemas is not installed: sounds are always on";
-    }
+    // Without the schema the setting cannot be read and sounds are always on; scripts/bootstrap
+    // installs it, so its absence is a broken machine, not a reason to pass.
+    ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                        QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
+                     .isEmpty())
+        << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
     EXPECT_FALSE(EventSound::Enabled());
 }
 

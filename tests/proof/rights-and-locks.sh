@@ -6,9 +6,11 @@
 #   - a lock held by a live process for longer than the wait: a message saying so, after the
 #     wait and not later; a lock left by a killed process: taken over at once;
 #   - the program while a live process holds a lock: the set-up run's box and the alias
-#     creation's box, and how long each took to appear.
+#     creation's box (their texts read on the accessibility bus), the exit codes, and how long
+#     each box took to appear.
 # Usage: rights-and-locks.sh SESSION_TOOL PROOF_TOOL BRENMOOR
 set -euo pipefail
+source "$(dirname "$0")/../support/accessibility.sh"
 source "$(dirname "$0")/../support/display.sh"
 source "$(dirname "$0")/../support/unprivileged.sh"
 source "$(dirname "$0")/proof-lib.sh"
@@ -19,6 +21,26 @@ chmod 0755 "$work/session_tool"
 unprivileged_runner "$work"
 owner=$(id -un)
 [ ${#run[@]} -eq 0 ] || owner=nobody
+
+# expect_holder FD FILE: the lock holder's first line, read from FD, says it holds FILE's lock.
+expect_holder() {
+  local line=''
+  read -r -t 60 line <&"$1" || true
+  [ "$line" = LOCKED ] || fail "the holder of $2's lock did not say it holds it: ${line:-nothing}"
+}
+
+# expect_box TITLE FIRST_LINE REASON...: the box's text is FIRST_LINE, then a reason that
+# holds each REASON.
+expect_box() {
+  local title=$1 first=$2 text part
+  shift 2
+  text=$(box_text "$title")
+  [ "${text%%$'\n'*}" = "$first" ] || fail "the box \"$title\" does not start with \"$first\": $text"
+  for part in "$@"; do
+    [[ "${text#*$'\n'}" == *"$part"* ]] || fail "the box \"$title\" does not say \"$part\": $text"
+  done
+  echo "the box \"$title\": $(echo "$text" | tr '\n' ' ')"
+}
 
 # save CASE CONFIG EXPECTED_REASON: a save as the user without rights must fail with the file
 # and the reason, and change nothing.
@@ -63,8 +85,7 @@ cp "$config" "$work/locks.before"
 coproc holder { exec "$proof_tool" hold-lock "$config" 60; }
 holder_pid=$holder_PID
 display_pids+=("$holder_pid")
-read -r line <&"${holder[0]}"
-[ "$line" = LOCKED ] || fail "the holder did not take the lock"
+expect_holder "${holder[0]}" "$config"
 start=$(now_ms)
 rc=0
 out=$(timeout 60 "$work/session_tool" "$config" NEWALIAS 2>&1) || rc=$?
@@ -88,9 +109,10 @@ echo "lock left by a killed process: taken over, the save took $took ms"
 
 # The program while a live process holds the lock.
 start_display
+start_accessibility_bus
 coproc regholder { exec "$proof_tool" hold-lock "$BRENMOOR_REGISTRY" 60; }
 display_pids+=("$regholder_PID")
-read -r line <&"${regholder[0]}"
+expect_holder "${regholder[0]}" "$BRENMOOR_REGISTRY"
 start=$(now_ms)
 "$exe" &
 pid=$!
@@ -100,6 +122,7 @@ shown=$(xdotool search --all --onlyvisible --pid "$pid" --name '.' 2>/dev/null |
 box=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Warning$' 2>/dev/null | head -n1) ||
   fail "the set-up run showed no warning while the store was locked"
 echo "set-up run, store locked by a live process: $shown windows in the first 2 s; the warning after $(($(now_ms) - start)) ms"
+expect_box Warning 'The ".gdb" file type could not be registered.' "$BRENMOOR_REGISTRY: another program kept the file locked for too long"
 timeout 10 xdotool windowfocus --sync "$box" key Return
 timeout 30 tail --pid="$pid" -f /dev/null || fail "the set-up run did not end"
 expect_exit "$pid" 1
@@ -110,7 +133,7 @@ config=$BRENMOOR_ENGINE_CONFIG
 cp "$config" "$work/program.before"
 coproc cfgholder { exec "$proof_tool" hold-lock "$config" 60; }
 display_pids+=("$cfgholder_PID")
-read -r line <&"${cfgholder[0]}"
+expect_holder "${cfgholder[0]}" "$config"
 "$exe" "$work/shop.gdb" &
 pid=$!
 display_pids+=("$pid")
@@ -122,7 +145,9 @@ timeout 10 xdotool windowfocus --sync "$window" key --clearmodifiers alt+a
 box=$(timeout 60 xdotool search --all --sync --onlyvisible --pid "$pid" --name '^Error$' 2>/dev/null | head -n1) ||
   fail "the alias creation showed no error while the configuration was locked"
 echo "alias creation, configuration locked by a live process: the error after $(($(now_ms) - start)) ms"
+expect_box Error "The alias could not be created." "$config: another program kept the file locked for too long"
 timeout 10 xdotool windowfocus --sync "$box" key Return
 timeout 30 tail --pid="$pid" -f /dev/null || fail "the program did not end"
+expect_exit "$pid" 0
 cmp -s "$config" "$work/program.before" || fail "the configuration changed"
 echo "PASS"

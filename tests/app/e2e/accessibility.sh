@@ -6,23 +6,11 @@
 # tree with Debian's pyatspi.
 # Usage: accessibility.sh <brenmoor>
 set -euo pipefail
-if [ -z "${BRENMOOR_A11Y_SESSION:-}" ]; then
-  command -v dbus-run-session >/dev/null || {
-    echo "FAIL: dbus-run-session is missing (scripts/bootstrap installs it)" >&2
-    exit 1
-  }
-  BRENMOOR_A11Y_SESSION=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+source "$(dirname "$0")/../../support/accessibility.sh"
 source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
-launcher=/usr/libexec/at-spi-bus-launcher
-[ -x "$launcher" ] || fail "$launcher is missing (scripts/bootstrap installs at-spi2-core)"
-/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "pyatspi is missing (scripts/bootstrap installs python3-pyatspi)"
 start_display --window-manager
-
-"$launcher" --launch-immediately >"$work/at-spi.log" 2>&1 &
-display_pids+=($!)
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+start_accessibility_bus
 db="$work/archive/2001/sales/east/region/shop.gdb"
 timeout 60 "$exe" "$db" &
 pid=$!

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The set-up run of the built program on a virtual display: the information box, Enter,
-# exit code 0, and the registry store naming the program's real path.
+# exit code 0, the registry store giving each key its value with the program's real path,
+# and mimeapps.list making Brenmoor the default for the type.
 # Usage: setup-run.sh <brenmoor>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
+source "$(dirname "$0")/../../support/ini.sh"
 exe=$(realpath "$1")
 start_display --window-manager
 
@@ -16,15 +18,19 @@ expect_exit "$pid" 0
 
 store=$BRENMOOR_REGISTRY
 [ -f "$store" ] || fail "no registry store at $store"
-expect_line() {
-  grep -qxF -- "$1" "$store" || fail "the store lacks the line: $1"$'\n'"$(cat "$store")"
+# expect_value KEY VALUE: the key's default value, as the store writes it.
+expect_value() {
+  local got
+  got=$(ini_value "$store" "HKEY_CLASSES_ROOT\\$1" @)
+  [ "$got" = "$2" ] || fail "[HKEY_CLASSES_ROOT\\$1] holds ${got:-no value}, expected $2"$'\n'"$(cat "$store")"
 }
-expect_line '[HKEY_CLASSES_ROOT\.gdb]'
-expect_line '@="InterBase Database File"'
-expect_line '[HKEY_CLASSES_ROOT\InterBase Database File]'
-expect_line '@="InterBase Database"'
-expect_line '[HKEY_CLASSES_ROOT\InterBase Database File\DefaultIcon]'
-expect_line "@=\"$exe,0\""
-expect_line '[HKEY_CLASSES_ROOT\InterBase Database File\Shell\Open\Command]'
-expect_line "@=\"\\\"$exe\\\" \\\"%1\\\"\""
+expect_value '.gdb' '"InterBase Database File"'
+expect_value 'InterBase Database File' '"InterBase Database"'
+expect_value 'InterBase Database File\DefaultIcon' "\"$exe,0\""
+expect_value 'InterBase Database File\Shell\Open\Command' "\"\\\"$exe\\\" \\\"%1\\\"\""
+
+mimeapps=$XDG_CONFIG_HOME/mimeapps.list
+default=$(ini_value "$mimeapps" 'Default Applications' application/x-brenmoor-gdb)
+[ "$default" = 'brenmoor.desktop;' ] ||
+  fail "the set-up run did not make Brenmoor the default:"$'\n'"$(cat "$mimeapps" 2>&1)"
 echo "PASS: set-up run"
