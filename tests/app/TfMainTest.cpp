@@ -82,19 +82,23 @@ bool hasWaitCursor(const QWidget& w) {
 }
 
 // The real session on the scratch engine file, open to the test at each engine call: the
-// window's state while the engine works, a save the engine refuses with texts the test
+// window's state while the engine works, an add the engine refuses with texts the test
 // chooses, and how often the window asked for a save.
 class ScriptedSession : public TSession {
 public:
     using TSession::TSession;
 
     std::function<void()> during;          // runs as each call starts
-    std::optional<QStringList> refuseSave; // the engine's texts for a refused save
+    std::optional<QStringList> refuseAdd;  // the engine's texts for a refused add
+    std::optional<QStringList> refuseSave; // the same for the save
     int saves = 0;
 
     void AddAlias(const QString& name, const QString& driverType, const QStringList& list) override {
         if (during) {
             during();
+        }
+        if (refuseAdd) {
+            throw EDBEngineError::FromTexts(brenmoor::engine::status::NameNotUnique, *refuseAdd);
         }
         TSession::AddAlias(name, driverType, list);
     }
@@ -627,6 +631,7 @@ void TfMainTest::setUpRunWithRealBox() {
 void TfMainTest::createAlias_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("existing");      // an alias saved before the window opens
+    QTest::addColumn<QStringList>("addTexts");  // the engine refuses the add with these texts
     QTest::addColumn<QStringList>("saveTexts"); // the engine refuses the save with these texts
     QTest::addColumn<bool>("throwOther");       // the session throws what is no engine failure
     QTest::addColumn<Events>("events");
@@ -643,21 +648,34 @@ void TfMainTest::createAlias_data() {
         return Events{RecordingDialogs::Beep(MB_ICONHAND),
                       RecordingDialogs::Box(Dialogs::Kind::Error, "The alias could not be created.\n" + message)};
     };
-    QTest::newRow("success") << "SHOP" << QString() << real << false << created << 1 << true;
+    QTest::newRow("success") << "SHOP" << QString() << real << real << false << created << 1 << true;
     QTest::newRow("name taken, other case") << "shop"
-                                            << "SHOP" << real << false << taken << 0 << false;
+                                            << "SHOP" << real << real << false << taken << 0 << false;
+    // A taken name is the engine's whole message, letter case included, and nothing else.
+    QTest::newRow("engine: taken name") << "SHOP" << QString() << QStringList{"Name not unique in this context."}
+                                        << real << false << taken << 0 << false;
+    QTest::newRow("engine: taken name in capitals")
+        << "SHOP" << QString() << QStringList{"NAME NOT UNIQUE IN THIS CONTEXT."} << real << false
+        << failed("NAME NOT UNIQUE IN THIS CONTEXT.") << 0 << false;
+    QTest::newRow("engine: taken name and a second line")
+        << "SHOP" << QString() << QStringList{"Name not unique in this context.", "Alias: SHOP"} << real << false
+        << failed("Name not unique in this context.\r\nAlias: SHOP") << 0 << false;
+    QTest::newRow("engine: taken name and a blank")
+        << "SHOP" << QString() << QStringList{"Name not unique in this context. "} << real << false
+        << failed("Name not unique in this context. ") << 0 << false;
     QTest::newRow("engine: save refused")
-        << "SHOP" << QString() << QStringList{"The configuration file could not be written."} << false
+        << "SHOP" << QString() << real << QStringList{"The configuration file could not be written."} << false
         << failed("The configuration file could not be written.") << 1 << false;
     QTest::newRow("empty name refused by the engine")
-        << "" << QString() << real << false << failed("The alias name is empty.") << 0 << false;
+        << "" << QString() << real << real << false << failed("The alias name is empty.") << 0 << false;
     QTest::newRow("exception of another kind")
-        << "SHOP" << QString() << real << true << failed("An unexpected failure occurred.") << 0 << false;
+        << "SHOP" << QString() << real << real << true << failed("An unexpected failure occurred.") << 0 << false;
 }
 
 void TfMainTest::createAlias() {
     QFETCH(QString, name);
     QFETCH(QString, existing);
+    QFETCH(QStringList, addTexts);
     QFETCH(QStringList, saveTexts);
     QFETCH(bool, throwOther);
     QFETCH(Events, events);
@@ -675,6 +693,9 @@ void TfMainTest::createAlias() {
     auto w = openWindow({path.toUtf8()});
     QTest::keyClicks(w->txtName, name);
 
+    if (!addTexts.isEmpty()) {
+        m_session->refuseAdd = addTexts;
+    }
     if (!saveTexts.isEmpty()) {
         m_session->refuseSave = saveTexts;
     }
