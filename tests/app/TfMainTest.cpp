@@ -82,8 +82,8 @@ bool hasWaitCursor(const QWidget& w) {
 }
 
 // The real session on the scratch engine file, open to the test at each engine call: the
-// window's state while the engine works, an add the engine refuses with texts the test
-// chooses, and how often the window asked for a save.
+// window's state while the engine works, an add or a save that the engine refuses with
+// texts the test chooses, and how often the window asked for a save.
 class ScriptedSession : public TSession {
 public:
     using TSession::TSession;
