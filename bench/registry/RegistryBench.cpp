@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <memory>
 
 using namespace brenmoor::registry;
 using namespace brenmoor::components;
@@ -72,8 +71,8 @@ void setUp(TShellExt& ext) {
 
 bool registerWithFreshStore(const QString& path) {
     // A new process starts with an empty copy of the file.
-    RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(path));
-    TShellExt ext;
+    RegFileStore store(path);
+    TShellExt ext(store);
     setUp(ext);
     return ext.RegisterExtension();
 }
@@ -112,7 +111,8 @@ void BM_ReadAndParse(benchmark::State& state) {
     for (auto _ : state) {
         RegFile file;
         const auto read = brenmoor::core::AtomicFile(f.withPath).read();
-        const brenmoor::core::Result<> parsed = read ? file.parse(read->bytes) : brenmoor::core::Result<>(read.error());
+        const brenmoor::core::Result<> parsed =
+            read.ok() ? file.parse(read.value().bytes) : brenmoor::core::Result<>(read.error());
         if (!parsed) {
             state.SkipWithError(qPrintable(parsed.error().message()));
             break;
@@ -172,6 +172,5 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    RegistryStore::setDefaultStore(nullptr);
     return 0;
 }

@@ -7,10 +7,8 @@
 #include "desktop/DesktopRegistration.h"
 #include "desktop/ProgramIcon.h"
 #include "engine/EngineStatus.h"
-#include "platform/Dialogs.h"
 #include "platform/TSession.h"
 #include "platform/WindowPlacement.h"
-#include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -49,8 +47,8 @@ QFont TfMain::WindowFont() {
     return font;
 }
 
-TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* parent)
-    : QWidget(parent), m_arguments(arguments) {
+TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, const QFont& font, QWidget* parent)
+    : QWidget(parent), m_arguments(arguments), m_services(services) {
     initResources();
     // Minimise and close, no maximise: the layout is fixed.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -78,7 +76,7 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* p
 TfMain::~TfMain() = default;
 
 void TfMain::applyShellExtSettings() {
-    ShellExt1 = new components::TShellExt(this);
+    ShellExt1 = new components::TShellExt(m_services.store, this);
     ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
     // In this order: OpenWith is ignored while OpenWithMe is true, and assigning
     // OpenWithMe true is what puts this program's path into OpenWith.
@@ -125,9 +123,8 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     // this start meant to register, so the desktop is left alone.
     using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced =
-            DesktopRegistration::Sync(*registry::RegistryStore::defaultStore(), mode,
-                                      brenmoor::core::ExecutablePath::current(), &brenmoor::desktop::ProgramIcon::png);
+    if (const auto synced = DesktopRegistration::Sync(m_services.store, mode, brenmoor::core::ExecutablePath::current(),
+                                                      &brenmoor::desktop::ProgramIcon::png);
         !synced) {
         return synced.error();
     }
@@ -142,6 +139,11 @@ void TfMain::endApplication(int exitCode) {
     m_exitCode = exitCode;
 }
 
+void TfMain::tell(unsigned beep, platform::Dialogs::Kind kind, const QString& text) {
+    m_services.dialogs.MessageBeep(beep);
+    m_services.dialogs.ShowMessage(kind, text);
+}
+
 void TfMain::FormCreate() {
     const bool setUpRun = m_arguments.isEmpty();
     const brenmoor::core::Result<> registered = registerFileType(setUpRun);
@@ -149,16 +151,13 @@ void TfMain::FormCreate() {
     if (setUpRun) {
         // Registering is the whole job of this run, so a failure must not read as success.
         if (!registered) {
-            platform::Dialogs::MessageBeep(platform::MB_ICONEXCLAMATION);
-            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Warning,
-                                           QStringLiteral("The \".gdb\" file type could not be registered.\n") +
-                                               registered.error().message());
+            tell(platform::MB_ICONEXCLAMATION, platform::Dialogs::Kind::Warning,
+                 QStringLiteral("The \".gdb\" file type could not be registered.\n") + registered.error().message());
             endApplication(1);
             return;
         }
-        platform::Dialogs::MessageBeep(platform::MB_ICONINFORMATION);
-        platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Information,
-                                       QStringLiteral("Brenmoor has been successfully setup."));
+        tell(platform::MB_ICONINFORMATION, platform::Dialogs::Kind::Information,
+             QStringLiteral("Brenmoor has been successfully setup."));
         endApplication(0);
         return;
     }
@@ -169,12 +168,10 @@ void TfMain::FormCreate() {
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString argument = decoder.decode(m_arguments.first());
     if (decoder.hasError()) {
-        platform::Dialogs::MessageBeep(platform::MB_ICONHAND);
-        platform::Dialogs::ShowMessage(
-            platform::Dialogs::Kind::Error,
-            QStringLiteral("The database path is not valid UTF-8 text, so Brenmoor cannot pass it "
-                           "on unchanged (unreadable bytes are shown as \uFFFD):\n") +
-                argument);
+        tell(platform::MB_ICONHAND, platform::Dialogs::Kind::Error,
+             QStringLiteral("The database path is not valid UTF-8 text, so Brenmoor cannot pass it "
+                            "on unchanged (unreadable bytes are shown as \uFFFD):\n") +
+                 argument);
         endApplication(1);
         return;
     }
@@ -212,8 +209,8 @@ void TfMain::CreateAlias() {
         parameters << QStringLiteral("SQLQRYMODE=") + cboQryMode->currentText();
         const QString aliasName = txtName->text();
 
-        platform::Session().AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
-        platform::Session().SaveConfigFile();
+        m_services.session.AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
+        m_services.session.SaveConfigFile();
     } catch (const core::Exception& error) {
         failure = error.Message();
         duplicate = error.Message() == brenmoor::engine::status::nameNotUniqueText();
@@ -226,13 +223,10 @@ void TfMain::CreateAlias() {
     if (failure) {
         unsetCursor();
         if (duplicate) {
-            platform::Dialogs::MessageBeep(platform::MB_OK);
-            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Warning,
-                                           QStringLiteral("The alias name already exists."));
+            tell(platform::MB_OK, platform::Dialogs::Kind::Warning, QStringLiteral("The alias name already exists."));
         } else {
-            platform::Dialogs::MessageBeep(platform::MB_ICONHAND);
-            platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Error,
-                                           QStringLiteral("The alias could not be created.\n") + *failure);
+            tell(platform::MB_ICONHAND, platform::Dialogs::Kind::Error,
+                 QStringLiteral("The alias could not be created.\n") + *failure);
         }
         return;
     }
@@ -240,8 +234,7 @@ void TfMain::CreateAlias() {
     // Input that arrived during the work is handled before the outcome is shown.
     QCoreApplication::processEvents();
     unsetCursor();
-    platform::Dialogs::MessageBeep(platform::MB_ICONINFORMATION);
-    platform::Dialogs::ShowMessage(platform::Dialogs::Kind::Information, QStringLiteral("Alias Created."));
+    tell(platform::MB_ICONINFORMATION, platform::Dialogs::Kind::Information, QStringLiteral("Alias Created."));
 }
 
 } // namespace brenmoor::app

@@ -2,7 +2,9 @@
 // The program's only window: registers the .gdb file type when it is created, shows the
 // database path it was started with, and turns the user's entries into a database alias.
 
+#include "app/Services.h"
 #include "core/Result.h"
+#include "platform/Dialogs.h"
 #include "ui_Unit1.h"
 
 #include <QByteArray>
@@ -28,8 +30,10 @@ class TfMain : public QWidget, public Ui::TfMain {
 public:
     // arguments: the command line after the program's own name, as the bytes the system
     // gave, so that a name that is not valid text can be told apart from one that is.
+    // services: the store, session, beeps and boxes that the window uses; they outlive it.
     // font: the window's font; the layout is scaled when its text height is not 13 pixels.
-    explicit TfMain(const QList<QByteArray>& arguments, const QFont& font = WindowFont(), QWidget* parent = nullptr);
+    TfMain(const QList<QByteArray>& arguments, const Services& services, const QFont& font = WindowFont(),
+           QWidget* parent = nullptr);
     ~TfMain() override;
 
     // "MS Sans Serif" at a character height of 11 pixels, or the default sans face at the
@@ -59,8 +63,11 @@ private:
     // Registers the file type with the store and the desktop; a failure says why.
     brenmoor::core::Result<> registerFileType(bool setUpRun);
     void endApplication(int exitCode);
+    // Every box is preceded by its beep.
+    void tell(unsigned beep, platform::Dialogs::Kind kind, const QString& text);
 
     QList<QByteArray> m_arguments;
+    Services m_services;
     bool m_terminateRequested = false;
     int m_exitCode = 0;
     // Pending events are handled before "Alias Created." is shown; a second click waiting

@@ -2,6 +2,9 @@
 // creates an alias for it.
 
 #include "Unit1.h"
+#include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -25,7 +28,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));
     QGuiApplication::setDesktopFileName(QStringLiteral("brenmoor"));
 
-    brenmoor::app::TfMain fMain(arguments);
+    // What the window works with, for as long as it lives.
+    brenmoor::registry::RegFileStore store(brenmoor::registry::RegistryStore::defaultPath());
+    brenmoor::platform::TSession session;
+    brenmoor::platform::Dialogs dialogs;
+
+    brenmoor::app::TfMain fMain(arguments, {store, session, dialogs});
     QApplication::setWindowIcon(fMain.windowIcon());
     fMain.FormCreate();
     if (fMain.TerminateRequested()) {

@@ -5,7 +5,7 @@
 
 namespace brenmoor::components {
 
-TShellExt::TShellExt(QObject* owner) : QObject(owner) {}
+TShellExt::TShellExt(registry::RegistryStore& store, QObject* owner) : QObject(owner), m_store(&store) {}
 
 TShellExt::~TShellExt() = default;
 
@@ -39,7 +39,7 @@ void TShellExt::SetOpenWithMe(bool value) {
 
 bool TShellExt::RegisterExtension() {
     m_lastFailure.reset();
-    registry::TRegistry reg;
+    registry::TRegistry reg(*m_store);
     reg.SetRootKey(registry::HKEY_CLASSES_ROOT);
     // Opens the key, creating what is missing, and writes its default value.
     const auto put = [&reg](const QString& key, const QString& value) {

@@ -9,6 +9,10 @@
 #include <QString>
 #include <optional>
 
+namespace brenmoor::registry {
+class RegistryStore;
+}
+
 namespace brenmoor::components {
 
 class TShellExt : public QObject {
@@ -24,7 +28,9 @@ class TShellExt : public QObject {
     Q_PROPERTY(QString ParamString READ ParamString WRITE SetParamString)
 
 public:
-    explicit TShellExt(QObject* owner = nullptr);
+    // store: where RegisterExtension writes; the owner hands in its own, which outlives
+    // the component.
+    explicit TShellExt(registry::RegistryStore& store, QObject* owner = nullptr);
     ~TShellExt() override;
 
     const QIcon& Icon() const { return m_icon; }
@@ -75,6 +81,7 @@ private:
     QString m_paramString;
     int m_iconIndex = 0;
     bool m_designing = false;
+    registry::RegistryStore* m_store;
     std::optional<QString> m_lastFailure;
 };
 

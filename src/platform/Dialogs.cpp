@@ -9,16 +9,6 @@
 namespace brenmoor::platform {
 
 namespace {
-struct Recorder {
-    bool on = false;
-    QVector<Dialogs::Event> events;
-};
-
-Recorder& recorder() {
-    static Recorder r;
-    return r;
-}
-
 // The box takes its final size in its show event, just before it is mapped: the moment
 // to centre it, frame included.
 class CentredMessageBox : public QMessageBox {
@@ -31,33 +21,25 @@ protected:
         WindowPlacement::CentreOnScreen(*this);
     }
 };
-} // namespace
 
-void Dialogs::MessageBeep(unsigned type) {
-    if (recorder().on) {
-        recorder().events.append(Beep(type));
-        return;
-    }
-    EventSound::Play(type);
-}
-
-QString Dialogs::Title(Kind kind) {
+QString Title(Dialogs::Kind kind) {
     switch (kind) {
-    case Kind::Information:
+    case Dialogs::Kind::Information:
         return QStringLiteral("Information");
-    case Kind::Warning:
+    case Dialogs::Kind::Warning:
         return QStringLiteral("Warning");
-    case Kind::Error:
+    case Dialogs::Kind::Error:
         return QStringLiteral("Error");
     }
     return {};
 }
+} // namespace
+
+void Dialogs::MessageBeep(unsigned type) {
+    EventSound::Play(type);
+}
 
 void Dialogs::ShowMessage(Kind kind, const QString& text) {
-    if (recorder().on) {
-        recorder().events.append(Box(kind, text));
-        return;
-    }
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == Kind::Warning) {
         icon = QMessageBox::Warning;
@@ -72,19 +54,6 @@ void Dialogs::ShowMessage(Kind kind, const QString& text) {
     box.setEscapeButton(ok);
     box.setObjectName(QStringLiteral("messageBox"));
     box.exec();
-}
-
-void Dialogs::StartRecording() {
-    recorder().on = true;
-    recorder().events.clear();
-}
-
-void Dialogs::StopRecording() {
-    recorder().on = false;
-}
-
-const QVector<Dialogs::Event>& Dialogs::Recorded() {
-    return recorder().events;
 }
 
 } // namespace brenmoor::platform

@@ -1,9 +1,8 @@
 #pragma once
-// The beeps and message boxes that the program shows, in one place, so that tests can
-// record what the user would have heard and seen instead of opening a modal box.
+// The beeps and message boxes that the window gives the user. main() hands the window one
+// of these; a test hands in its own, which notes what the user would have heard and seen.
 
 #include <QString>
-#include <QVector>
 
 namespace brenmoor::platform {
 
@@ -17,33 +16,17 @@ class Dialogs {
 public:
     enum class Kind { Information, Warning, Error };
 
-    // One beep or one box, as recorded.
-    struct Event {
-        enum class Type { Beep, Box };
-        Type type = Type::Beep;
-        unsigned beep = 0;             // with Beep
-        Kind kind = Kind::Information; // with Box
-        QString text;                  // with Box
-        bool operator==(const Event&) const = default;
-    };
+    Dialogs() = default;
+    virtual ~Dialogs() = default;
+    Dialogs(const Dialogs&) = delete;
+    Dialogs& operator=(const Dialogs&) = delete;
 
     // Starts the desktop's event sound for the beep type (see EventSound) and returns at once.
-    static void MessageBeep(unsigned type);
+    virtual void MessageBeep(unsigned type);
     // A modal box of the kind, titled "Information", "Warning" or "Error", with the kind's
     // icon, the text as plain text and a single "OK" that Enter and Escape also press;
     // centred on the screen, frame included.
-    static void ShowMessage(Kind kind, const QString& text);
-    // The title of a box of that kind.
-    static QString Title(Kind kind);
-
-    // While recording, beeps and boxes are only appended to the list: nothing rings and
-    // no box opens. Tests start it and read what happened.
-    static void StartRecording();
-    static void StopRecording();
-    static const QVector<Event>& Recorded();
-
-    static Event Beep(unsigned type) { return {Event::Type::Beep, type, Kind::Information, {}}; }
-    static Event Box(Kind kind, const QString& text) { return {Event::Type::Box, 0, kind, text}; }
+    virtual void ShowMessage(Kind kind, const QString& text);
 };
 
 } // namespace brenmoor::platform

@@ -13,11 +13,6 @@ namespace {
 constexpr std::uint16_t ModeAll = engine::cfgmode::All;
 constexpr std::uint16_t ModePersistent = engine::cfgmode::Persistent;
 
-std::unique_ptr<TSession>& defaultSession() {
-    static std::unique_ptr<TSession> session;
-    return session;
-}
-
 bool failed(std::uint32_t status) {
     return (status & 0xFFFFu) != 0;
 }
@@ -171,20 +166,6 @@ void TSession::SetConfigMode(int mode) {
         refuse(QStringLiteral("Invalid configuration mode %1.").arg(mode));
     }
     check(m_engine->setConfigMode(static_cast<std::uint16_t>(mode)));
-}
-
-std::unique_ptr<TSession> TSession::SetDefault(std::unique_ptr<TSession> session) {
-    std::unique_ptr<TSession> previous = std::move(defaultSession());
-    defaultSession() = std::move(session);
-    return previous;
-}
-
-TSession& Session() {
-    auto& session = defaultSession();
-    if (!session) {
-        session = std::make_unique<TSession>();
-    }
-    return *session;
 }
 
 } // namespace brenmoor::platform

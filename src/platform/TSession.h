@@ -2,7 +2,9 @@
 // The database session through which the program reaches the engine: it turns an alias
 // name, a driver type and a parameter list into the engine's calls, with the code-page
 // conversion and configuration-mode handling the engine expects, and raises
-// EDBEngineError when the engine (or the session's own checks) refuse.
+// EDBEngineError when the engine (or the session's own checks) refuse. main() makes the
+// default one and hands it to the window; a test may hand in one whose engine says what
+// the test chooses.
 
 #include "platform/EDBEngineError.h"
 
@@ -32,7 +34,7 @@ public:
     TSession(const QString& configPath, int ansiCodePage, int oemCodePage);
     // A session on the given engine, whose OEM code page is oemCodePage.
     TSession(std::unique_ptr<brenmoor::engine::EngineCalls> engine, int ansiCodePage, int oemCodePage);
-    ~TSession();
+    virtual ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
 
@@ -44,9 +46,9 @@ public:
     void Open();
 
     // Adds a persistent alias. list holds "KEY=value" lines. Raises EDBEngineError.
-    void AddAlias(const QString& name, const QString& driverType, const QStringList& list);
+    virtual void AddAlias(const QString& name, const QString& driverType, const QStringList& list);
     // Has the engine write its persistent configuration. Raises EDBEngineError.
-    void SaveConfigFile();
+    virtual void SaveConfigFile();
 
     // The engine's configuration mode (7 when the session starts). Raises EDBEngineError.
     int ConfigMode();
@@ -55,9 +57,6 @@ public:
     // The text the engine receives for list, before the code-page conversion.
     // Raises EDBEngineError for a value the engine could not read back exactly.
     static QString ParameterString(const QStringList& list);
-
-    // Replaces the process-wide default session (tests); returns the one it replaces.
-    static std::unique_ptr<TSession> SetDefault(std::unique_ptr<TSession> session);
 
 private:
     // Raises EDBEngineError for a failed status, with the failed call's own texts. With
@@ -70,8 +69,5 @@ private:
     int m_oemCodePage = 65001;
     std::unique_ptr<brenmoor::engine::EngineCalls> m_engine;
 };
-
-// The default session, session name "Default", created on first use.
-TSession& Session();
 
 } // namespace brenmoor::platform

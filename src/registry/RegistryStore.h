@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 
 namespace brenmoor::registry {
@@ -36,12 +35,7 @@ public:
     virtual brenmoor::core::Result<> writeString(HKEY root, const QString& path, const QString& name,
                                                  const QString& value) = 0;
 
-    // The store that TRegistry uses unless it is given one: a RegFileStore at defaultPath(),
-    // made on first use and kept for the rest of the process.
-    static std::shared_ptr<RegistryStore> defaultStore();
-    // Replaces the default store (tests; a Windows build with the native registry).
-    static void setDefaultStore(std::shared_ptr<RegistryStore> store);
-    // $BRENMOOR_REGISTRY, or <XDG data home>/brenmoor/registry.reg
+    // Where the program keeps its store: $BRENMOOR_REGISTRY, or <XDG data home>/brenmoor/registry.reg
     static QString defaultPath();
 };
 

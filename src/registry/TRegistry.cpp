@@ -11,9 +11,7 @@ constexpr REGSAM writeRights = 0x0002u /* KEY_SET_VALUE */ | 0x0004u /* KEY_CREA
 constexpr REGSAM setValueRight = 0x0002u;
 } // namespace
 
-TRegistry::TRegistry() : TRegistry(RegistryStore::defaultStore()) {}
-
-TRegistry::TRegistry(std::shared_ptr<RegistryStore> store) : m_store(std::move(store)) {}
+TRegistry::TRegistry(RegistryStore& store) : m_store(&store) {}
 
 TRegistry::~TRegistry() {
     CloseKey();

@@ -7,7 +7,6 @@
 #include "registry/RegistryStore.h"
 
 #include <QString>
-#include <memory>
 #include <optional>
 
 namespace brenmoor::registry {
@@ -20,9 +19,8 @@ public:
 
 class TRegistry {
 public:
-    // Root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, the default store.
-    TRegistry();
-    explicit TRegistry(std::shared_ptr<RegistryStore> store);
+    // Root HKEY_CURRENT_USER, access KEY_ALL_ACCESS, on the given store, which outlives it.
+    explicit TRegistry(RegistryStore& store);
     ~TRegistry(); // closes the open key
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
@@ -55,7 +53,7 @@ private:
     // Notes the reason and gives false.
     bool refuse(const QString& why);
 
-    std::shared_ptr<RegistryStore> m_store;
+    RegistryStore* m_store;
     HKEY m_root = HKEY_CURRENT_USER;
     REGSAM m_access = KEY_ALL_ACCESS;
     bool m_open = false;

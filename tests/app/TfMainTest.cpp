@@ -1,16 +1,16 @@
 // The real main window, driven offscreen through its controls and keys: layout, start-up
 // paths, keyboard behaviour and the alias creation with its beeps, boxes and cursor.
 
+#include "RecordingDialogs.h"
 #include "ScratchHome.h"
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
-#include "core/FileFaults.h"
 #include "engine/EngineConfig.h"
+#include "engine/EngineStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
-#include "registry/RegistryStore.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
-#include <cerrno>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,9 +35,8 @@ using namespace brenmoor::platform;
 using namespace brenmoor::components;
 using namespace brenmoor::app;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
-using Events = QVector<Dialogs::Event>;
+using brenmoor::test::RecordingDialogs;
+using Events = QVector<RecordingDialogs::Event>;
 
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -89,17 +87,39 @@ bool hasWaitCursor(const QWidget& w) {
     return w.testAttribute(Qt::WA_SetCursor) && w.cursor().shape() == Qt::WaitCursor;
 }
 
-// Fails every file operation on the given paths and on anything under them.
-brenmoor::core::FileFaultHook denyUnder(const QStringList& paths, int error) {
-    return [paths, error](FileOp, const QString& target) {
-        for (const QString& path : paths) {
-            if (target == path || target.startsWith(path + QLatin1Char('/'))) {
-                return error;
-            }
+// The real session on the scratch engine file, open to the test at each engine call: the
+// window's state while the engine works, an add or a save that the engine refuses with
+// texts the test chooses, and how often the window asked for a save.
+class ScriptedSession : public TSession {
+public:
+    using TSession::TSession;
+
+    std::function<void()> during;          // runs as each call starts
+    std::optional<QStringList> refuseAdd;  // the engine's texts for a refused add
+    std::optional<QStringList> refuseSave; // the same for the save
+    int saves = 0;
+
+    void AddAlias(const QString& name, const QString& driverType, const QStringList& list) override {
+        if (during) {
+            during();
         }
-        return 0;
-    };
-}
+        if (refuseAdd) {
+            throw EDBEngineError::FromTexts(brenmoor::engine::status::NameNotUnique, *refuseAdd);
+        }
+        TSession::AddAlias(name, driverType, list);
+    }
+
+    void SaveConfigFile() override {
+        ++saves;
+        if (during) {
+            during();
+        }
+        if (refuseSave) {
+            throw EDBEngineError::FromTexts(brenmoor::engine::status::ConfigWriteError, *refuseSave);
+        }
+        TSession::SaveConfigFile();
+    }
+};
 
 // Puts text into an edit as a user's paste does: through the clipboard and Ctrl+V.
 void paste(QLineEdit* edit, const QString& text) {
@@ -158,7 +178,10 @@ private slots:
     void hostileInput();
 
 private:
-    std::unique_ptr<TfMain> openWindow(const QList<QByteArray>& arguments);
+    // The window on the scratch store and session, with the recorded beeps and boxes unless
+    // it is given others.
+    Services services(Dialogs* dialogs = nullptr) { return {*m_store, *m_session, dialogs ? *dialogs : *m_dialogs}; }
+    std::unique_ptr<TfMain> openWindow(const QList<QByteArray>& arguments, Dialogs* dialogs = nullptr);
     // The parameters of the named alias as the engine reads the configuration back.
     std::optional<QList<QPair<QString, QString>>> savedParameters(const QString& name) const;
     QString engineConfig() const { return QString::fromUtf8(ScratchHome::readFile(m_home->engineConfigPath())); }
@@ -169,24 +192,27 @@ private:
     }
 
     std::unique_ptr<ScratchHome> m_home;
+    std::unique_ptr<RegFileStore> m_store;
+    std::unique_ptr<ScriptedSession> m_session;
+    std::unique_ptr<RecordingDialogs> m_dialogs;
 };
 
 void TfMainTest::init() {
     m_home = std::make_unique<ScratchHome>();
-    RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(m_home->registryPath()));
-    TSession::SetDefault(std::make_unique<TSession>(m_home->engineConfigPath()));
-    Dialogs::StartRecording();
+    m_store = std::make_unique<RegFileStore>(m_home->registryPath());
+    m_session = std::make_unique<ScriptedSession>(m_home->engineConfigPath());
+    m_dialogs = std::make_unique<RecordingDialogs>();
 }
 
 void TfMainTest::cleanup() {
-    FileFaults::clear();
-    Dialogs::StopRecording();
-    TSession::SetDefault(nullptr);
+    m_dialogs.reset();
+    m_session.reset();
+    m_store.reset();
     m_home.reset();
 }
 
-std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& arguments) {
-    auto window = std::make_unique<TfMain>(arguments);
+std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& arguments, Dialogs* dialogs) {
+    auto window = std::make_unique<TfMain>(arguments, services(dialogs));
     window->FormCreate();
     if (!window->TerminateRequested()) {
         window->show();
@@ -235,7 +261,7 @@ void TfMainTest::layout() {
     }
     const auto s = [textHeight](int v) { return qRound(v * textHeight / 13.0); };
 
-    TfMain w({QByteArrayLiteral("/srv/db/shop.gdb")}, font);
+    TfMain w({QByteArrayLiteral("/srv/db/shop.gdb")}, services(), font);
     w.FormCreate();
 
     // The window: its size follows the text height as every control's does.
@@ -343,7 +369,7 @@ void TfMainTest::layout() {
 
 void TfMainTest::accessibleTexts() {
     const QString path = QStringLiteral("/srv/archive/2001/sales/east/region/office/shop.gdb");
-    TfMain w({path.toUtf8()});
+    TfMain w({path.toUtf8()}, services());
     w.FormCreate();
 
     // Each control is labelled by the label above it; an edit takes the label's text as its
@@ -422,7 +448,7 @@ void TfMainTest::openingState() {
     QCOMPARE(w->cboQryMode->currentText(), QStringLiteral("SERVER"));
     QCOMPARE(w->txtUsername->text(), QStringLiteral("sysdba"));
     // A start with a path reports nothing, and it registered the file type all the same.
-    QCOMPARE(Dialogs::Recorded(), Events{});
+    QCOMPARE(m_dialogs->events, Events{});
     RegFileStore store(m_home->registryPath());
     QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
              std::optional<QString>(QStringLiteral("InterBase Database File")));
@@ -503,7 +529,7 @@ void TfMainTest::keysInTheWindow() {
         QVERIFY(!w->btnCreate->isDown() && !w->btnCancel->isDown());
     }
     // Neither Enter in an edit nor Escape ever reaches "Create Alias".
-    QCOMPARE(Dialogs::Recorded(), Events{});
+    QCOMPARE(m_dialogs->events, Events{});
     QVERIFY(!QFile::exists(m_home->engineConfigPath()));
     QVERIFY(!w->TerminateRequested());
     QCOMPARE(w->ExitCode(), 0);
@@ -511,52 +537,53 @@ void TfMainTest::keysInTheWindow() {
 
 void TfMainTest::setUpRun_data() {
     QTest::addColumn<QList<QByteArray>>("arguments");
-    QTest::addColumn<QStringList>("deny"); // scratch paths that may not be written ("" is the scratch root)
+    QTest::addColumn<QString>("blocked"); // "store" or "desktop": a plain file stands where its folder should
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<Events>("events");
     QTest::addColumn<QString>("reasonNames"); // a text the warning must hold
 
     const QString setUp = QStringLiteral("Brenmoor has been successfully setup.");
     const QString failed = QStringLiteral("The \".gdb\" file type could not be registered.\n");
-    QTest::newRow("set-up run") << QList<QByteArray>{} << QStringList() << 0
-                                << Events{Dialogs::Beep(MB_ICONINFORMATION),
-                                          Dialogs::Box(Dialogs::Kind::Information, setUp)}
+    QTest::newRow("set-up run") << QList<QByteArray>{} << QString() << 0
+                                << Events{RecordingDialogs::Beep(MB_ICONINFORMATION),
+                                          RecordingDialogs::Box(Dialogs::Kind::Information, setUp)}
                                 << QString();
-    QTest::newRow("store not writable") << QList<QByteArray>{} << QStringList{"registry.reg", ""} << 1
-                                        << Events{Dialogs::Beep(MB_ICONEXCLAMATION),
-                                                  Dialogs::Box(Dialogs::Kind::Warning, failed)}
-                                        << QStringLiteral("Permission denied");
+    QTest::newRow("store not writable") << QList<QByteArray>{} << "store" << 1
+                                        << Events{RecordingDialogs::Beep(MB_ICONEXCLAMATION),
+                                                  RecordingDialogs::Box(Dialogs::Kind::Warning, failed)}
+                                        << QStringLiteral("/blocked");
     QTest::newRow("desktop not writable")
-        << QList<QByteArray>{} << QStringList{"data"} << 1
-        << Events{Dialogs::Beep(MB_ICONEXCLAMATION), Dialogs::Box(Dialogs::Kind::Warning, failed)}
+        << QList<QByteArray>{} << "desktop" << 1
+        << Events{RecordingDialogs::Beep(MB_ICONEXCLAMATION), RecordingDialogs::Box(Dialogs::Kind::Warning, failed)}
         << QStringLiteral("/data/");
     QTest::newRow("with a path, store not writable")
-        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"registry.reg", ""} << 0 << Events{} << QString();
+        << QList<QByteArray>{"/srv/shop.gdb"} << "store" << 0 << Events{} << QString();
     QTest::newRow("with a path, desktop not writable")
-        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"data"} << 0 << Events{} << QString();
+        << QList<QByteArray>{"/srv/shop.gdb"} << "desktop" << 0 << Events{} << QString();
     QTest::newRow("path that is no UTF-8")
-        << QList<QByteArray>{"/srv/caf\xe9.gdb"} << QStringList() << 1
-        << Events{Dialogs::Beep(MB_ICONHAND),
-                  Dialogs::Box(Dialogs::Kind::Error, QStringLiteral("The database path is not valid UTF-8 text"))}
+        << QList<QByteArray>{"/srv/caf\xe9.gdb"} << QString() << 1
+        << Events{RecordingDialogs::Beep(MB_ICONHAND),
+                  RecordingDialogs::Box(Dialogs::Kind::Error,
+                                        QStringLiteral("The database path is not valid UTF-8 text"))}
         << QStringLiteral("/srv/caf\uFFFD.gdb");
 }
 
 void TfMainTest::setUpRun() {
     QFETCH(QList<QByteArray>, arguments);
-    QFETCH(QStringList, deny);
+    QFETCH(QString, blocked);
     QFETCH(int, exitCode);
     QFETCH(Events, events);
     QFETCH(QString, reasonNames);
 
-    if (!deny.isEmpty()) {
-        QStringList paths;
-        for (const QString& relative : deny) {
-            paths << (relative.isEmpty() ? m_home->root() : m_home->path(relative));
-        }
-        FileFaults::setHook(denyUnder(paths, EACCES));
+    // A plain file where a folder should be stops a write for root as well.
+    if (blocked == QLatin1String("store")) {
+        ScratchHome::writeFile(m_home->path(QStringLiteral("blocked")), {});
+        m_store = std::make_unique<RegFileStore>(m_home->path(QStringLiteral("blocked/registry.reg")));
+    } else if (blocked == QLatin1String("desktop")) {
+        QVERIFY(QDir(m_home->dataHome()).removeRecursively());
+        ScratchHome::writeFile(m_home->dataHome(), {});
     }
     auto w = openWindow(arguments);
-    FileFaults::clear();
 
     const bool windowExpected = exitCode == 0 && !arguments.isEmpty();
     QCOMPARE(w->TerminateRequested(), !windowExpected);
@@ -564,10 +591,10 @@ void TfMainTest::setUpRun() {
     QCOMPARE(w->isVisible(), windowExpected);
 
     // Boxes are compared by their first line; the rest is the reason.
-    Events seen = Dialogs::Recorded();
+    Events seen = m_dialogs->events;
     QCOMPARE(seen.size(), events.size());
     for (qsizetype i = 0; i < seen.size(); ++i) {
-        if (events[i].type == Dialogs::Event::Type::Box) {
+        if (events[i].type == RecordingDialogs::Event::Type::Box) {
             QVERIFY2(seen[i].text.startsWith(events[i].text), qPrintable(seen[i].text));
             QVERIFY2(seen[i].text.contains(reasonNames), qPrintable(seen[i].text));
             seen[i].text = events[i].text;
@@ -576,7 +603,7 @@ void TfMainTest::setUpRun() {
     QCOMPARE(seen, events);
 
     // What a successful registration leaves in the store names this very program.
-    if (deny.isEmpty() && exitCode == 0) {
+    if (blocked.isEmpty() && exitCode == 0) {
         const QString exe = startedAs();
         RegFileStore store(m_home->registryPath());
         const auto value = [&store](const char* key) {
@@ -588,15 +615,16 @@ void TfMainTest::setUpRun() {
         QCOMPARE(value("InterBase Database File\\Shell\\Open\\Command"),
                  QStringLiteral("\"%1\" \"%2\"").arg(exe, QStringLiteral("%1")));
     }
-    if (deny.contains(QStringLiteral("registry.reg"))) {
-        QVERIFY(!QFile::exists(m_home->registryPath()));
+    // After a failed registration the desktop is left alone.
+    if (blocked == QLatin1String("store")) {
+        QVERIFY(QDir(m_home->dataHome()).isEmpty());
     }
 }
 
 void TfMainTest::setUpRunWithRealBox() {
-    Dialogs::StopRecording();
+    Dialogs real;
     RealBoxCloser closer;
-    TfMain w({});
+    TfMain w({}, services(&real));
     w.FormCreate();
     QCOMPARE(closer.boxes, 1);
     QCOMPARE(closer.title, QStringLiteral("Information"));
@@ -608,39 +636,56 @@ void TfMainTest::setUpRunWithRealBox() {
 
 void TfMainTest::createAlias_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("existing"); // an alias saved before the window opens
-    QTest::addColumn<int>("writeError");   // errno for the configuration's write, or 0
-    QTest::addColumn<bool>("throwUnknown");
+    QTest::addColumn<QString>("existing");      // an alias saved before the window opens
+    QTest::addColumn<QStringList>("addTexts");  // the engine refuses the add with these texts
+    QTest::addColumn<QStringList>("saveTexts"); // the engine refuses the save with these texts
+    QTest::addColumn<bool>("throwOther");       // the session throws what is no engine failure
     QTest::addColumn<Events>("events");
+    QTest::addColumn<int>("saves"); // how often the window asked for a save
     QTest::addColumn<bool>("saved");
 
-    const auto error = [](const QString& message) {
-        return Events{Dialogs::Beep(MB_ICONHAND), Dialogs::Box(Dialogs::Kind::Error, message)};
+    const QStringList real;
+    const Events created{RecordingDialogs::Beep(MB_ICONINFORMATION),
+                         RecordingDialogs::Box(Dialogs::Kind::Information, "Alias Created.")};
+    const Events taken{RecordingDialogs::Beep(MB_OK),
+                       RecordingDialogs::Box(Dialogs::Kind::Warning, "The alias name already exists.")};
+    // What the window does for any engine failure but a taken name.
+    const auto failed = [](const QString& message) {
+        return Events{RecordingDialogs::Beep(MB_ICONHAND),
+                      RecordingDialogs::Box(Dialogs::Kind::Error, "The alias could not be created.\n" + message)};
     };
-    QTest::newRow("success") << "SHOP" << QString() << 0 << false
-                             << Events{Dialogs::Beep(MB_ICONINFORMATION),
-                                       Dialogs::Box(Dialogs::Kind::Information, "Alias Created.")}
-                             << true;
-    QTest::newRow("name taken, other case")
-        << "shop"
-        << "SHOP" << 0 << false
-        << Events{Dialogs::Beep(MB_OK), Dialogs::Box(Dialogs::Kind::Warning, "The alias name already exists.")}
-        << false;
-    QTest::newRow("configuration not writable")
-        << "SHOP" << QString() << ENOSPC << false << error("The alias could not be created.\n") << false;
+    QTest::newRow("success") << "SHOP" << QString() << real << real << false << created << 1 << true;
+    QTest::newRow("name taken, other case") << "shop"
+                                            << "SHOP" << real << real << false << taken << 0 << false;
+    // A taken name is the engine's whole message, letter case included, and nothing else.
+    QTest::newRow("engine: taken name") << "SHOP" << QString() << QStringList{"Name not unique in this context."}
+                                        << real << false << taken << 0 << false;
+    QTest::newRow("engine: taken name in capitals")
+        << "SHOP" << QString() << QStringList{"NAME NOT UNIQUE IN THIS CONTEXT."} << real << false
+        << failed("NAME NOT UNIQUE IN THIS CONTEXT.") << 0 << false;
+    QTest::newRow("engine: taken name and a second line")
+        << "SHOP" << QString() << QStringList{"Name not unique in this context.", "Alias: SHOP"} << real << false
+        << failed("Name not unique in this context.\r\nAlias: SHOP") << 0 << false;
+    QTest::newRow("engine: taken name and a blank")
+        << "SHOP" << QString() << QStringList{"Name not unique in this context. "} << real << false
+        << failed("Name not unique in this context. ") << 0 << false;
+    QTest::newRow("engine: save refused")
+        << "SHOP" << QString() << real << QStringList{"The configuration file could not be written."} << false
+        << failed("The configuration file could not be written.") << 1 << false;
     QTest::newRow("empty name refused by the engine")
-        << "" << QString() << 0 << false << error("The alias could not be created.\n") << false;
+        << "" << QString() << real << real << false << failed("The alias name is empty.") << 0 << false;
     QTest::newRow("exception of another kind")
-        << "SHOP" << QString() << 0 << true << error("The alias could not be created.\nAn unexpected failure occurred.")
-        << false;
+        << "SHOP" << QString() << real << real << true << failed("An unexpected failure occurred.") << 0 << false;
 }
 
 void TfMainTest::createAlias() {
     QFETCH(QString, name);
     QFETCH(QString, existing);
-    QFETCH(int, writeError);
-    QFETCH(bool, throwUnknown);
+    QFETCH(QStringList, addTexts);
+    QFETCH(QStringList, saveTexts);
+    QFETCH(bool, throwOther);
     QFETCH(Events, events);
+    QFETCH(int, saves);
     QFETCH(bool, saved);
 
     const QString path = QStringLiteral("/srv/some dir/shop.gdb");
@@ -654,42 +699,34 @@ void TfMainTest::createAlias() {
     auto w = openWindow({path.toUtf8()});
     QTest::keyClicks(w->txtName, name);
 
-    // The engine's writes show whether the form had the wait cursor while it worked.
-    bool waitCursorWhileWriting = false;
-    const QString config = m_home->engineConfigPath();
+    if (!addTexts.isEmpty()) {
+        m_session->refuseAdd = addTexts;
+    }
+    if (!saveTexts.isEmpty()) {
+        m_session->refuseSave = saveTexts;
+    }
+    // The form shows the wait cursor during every engine call.
+    int calls = 0;
+    bool waitCursorThroughout = true;
     TfMain* form = w.get();
-    FileFaults::setHook([&, form](FileOp op, const QString& target) -> int {
-        if (!target.startsWith(config)) {
-            return 0;
-        }
-        waitCursorWhileWriting = hasWaitCursor(*form);
-        if (throwUnknown) {
+    m_session->during = [&, form] {
+        ++calls;
+        waitCursorThroughout = waitCursorThroughout && hasWaitCursor(*form);
+        if (throwOther) {
             throw 42;
         }
-        return op == FileOp::Write ? writeError : 0;
-    });
+    };
     pressCreate(*w, w->txtName);
 
     // The window closes in every case, with the cursor back.
     QTRY_VERIFY(!w->isVisible());
-    FileFaults::clear();
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(calls > 0);
+    QVERIFY(waitCursorThroughout);
 
-    Events seen = Dialogs::Recorded();
-    QCOMPARE(seen.size(), events.size());
-    if (seen.size() == 2 && events[1].text.endsWith(QLatin1Char('\n'))) {
-        // The engine's message follows on the next line.
-        QVERIFY2(seen[1].text.startsWith(events[1].text), qPrintable(seen[1].text));
-        QVERIFY2(seen[1].text.size() > events[1].text.size(), qPrintable(seen[1].text));
-        if (writeError != 0) {
-            QVERIFY2(seen[1].text.contains(config), qPrintable(seen[1].text));
-        }
-        seen[1].text = events[1].text;
-    }
-    QCOMPARE(seen, events);
-
+    QCOMPARE(m_dialogs->events, events);
+    QCOMPARE(m_session->saves, saves);
     if (saved) {
-        QVERIFY(waitCursorWhileWriting);
         QVERIFY2(engineConfig().contains(aliasBlock(name, path)), qPrintable(engineConfig()));
     } else {
         QCOMPARE(engineConfig(), before);
@@ -697,8 +734,8 @@ void TfMainTest::createAlias() {
 }
 
 void TfMainTest::createAliasWithRealBox() {
-    Dialogs::StopRecording();
-    auto w = openWindow({"/srv/shop.gdb"});
+    Dialogs real;
+    auto w = openWindow({"/srv/shop.gdb"}, &real);
     QTest::keyClicks(w->txtName, QStringLiteral("REAL"));
     RealBoxCloser closer(w.get());
     w->btnCreate->setFocus();
@@ -719,7 +756,7 @@ void TfMainTest::secondClickWhileCreating() {
     // The second click of a double click reaches the button while the first is at work.
     QPushButton* button = w->btnCreate;
     bool posted = false;
-    FileFaults::setHook([&](FileOp, const QString&) {
+    m_session->during = [&] {
         if (!posted) {
             posted = true;
             const QPointF centre = QRectF(button->rect()).center();
@@ -729,15 +766,13 @@ void TfMainTest::secondClickWhileCreating() {
             QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
                                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
         }
-        return 0;
-    });
+    };
     QTest::mouseClick(button, Qt::LeftButton);
-    FileFaults::clear();
     QCoreApplication::processEvents();
 
     QVERIFY(posted);
-    QCOMPARE(Dialogs::Recorded(),
-             (Events{Dialogs::Beep(MB_ICONINFORMATION), Dialogs::Box(Dialogs::Kind::Information, "Alias Created.")}));
+    QCOMPARE(m_dialogs->events, (Events{RecordingDialogs::Beep(MB_ICONINFORMATION),
+                                        RecordingDialogs::Box(Dialogs::Kind::Information, "Alias Created.")}));
     QVERIFY(!w->isVisible());
     QCOMPARE(engineConfig().count(QStringLiteral("[TWICE]")), 1);
 }
@@ -770,7 +805,7 @@ void TfMainTest::pathShownAndStored() {
     pressCreate(*w, w->txtName);
     QTRY_VERIFY(!w->isVisible());
 
-    QCOMPARE(Dialogs::Recorded().value(1).text, QStringLiteral("Alias Created."));
+    QCOMPARE(m_dialogs->events.value(1).text, QStringLiteral("Alias Created."));
     const auto parameters = savedParameters(QStringLiteral("SHOP"));
     QVERIFY2(parameters.has_value(), qPrintable(engineConfig()));
     QCOMPARE(parameters->value(0), (QPair<QString, QString>(QStringLiteral("SERVER NAME"), path)));
@@ -802,7 +837,7 @@ void TfMainTest::longPastedText() {
     pressCreate(*w, target);
     QTRY_VERIFY(!w->isVisible());
 
-    const Events seen = Dialogs::Recorded();
+    const Events seen = m_dialogs->events;
     QCOMPARE(seen.size(), 2);
     if (!refusal.isEmpty()) {
         QCOMPARE(seen[1].text, refusal);
@@ -864,7 +899,7 @@ void TfMainTest::hostileInput() {
     QFETCH(QString, shown);
     QFETCH(QString, message);
 
-    TSession::SetDefault(std::make_unique<TSession>(m_home->engineConfigPath(), 65001, oemCodePage));
+    m_session = std::make_unique<ScriptedSession>(m_home->engineConfigPath(), 65001, oemCodePage);
     TSession other(m_home->engineConfigPath());
     other.AddAlias(QStringLiteral("EARLIER"), QStringLiteral("INTRBASE"), {QStringLiteral("SERVER NAME=/srv/e.gdb")});
     other.SaveConfigFile();
@@ -880,7 +915,7 @@ void TfMainTest::hostileInput() {
     pressCreate(*w, w->txtName);
     QTRY_VERIFY(!w->isVisible());
 
-    const Events seen = Dialogs::Recorded();
+    const Events seen = m_dialogs->events;
     QCOMPARE(seen.size(), 2);
     QVERIFY2(seen[1].text.startsWith(message), qPrintable(seen[1].text.left(500)));
     // The earlier alias is kept to the byte; a new one is appended whole, or nothing is.

@@ -30,7 +30,7 @@ class ShellExtTest : public QObject {
 
 private:
     std::unique_ptr<ScratchHome> m_home;
-    std::shared_ptr<RegFileStore> m_store;
+    std::unique_ptr<RegFileStore> m_store;
     QString m_file;
 
     QByteArray fileBytes() const { return ScratchHome::readFile(m_file); }
@@ -43,13 +43,11 @@ private slots:
     void init() {
         m_home = std::make_unique<ScratchHome>();
         m_file = m_home->registryPath();
-        m_store = std::make_shared<RegFileStore>(m_file);
-        RegistryStore::setDefaultStore(m_store);
+        m_store = std::make_unique<RegFileStore>(m_file);
     }
 
     void cleanup() {
         FileFaults::clear();
-        RegistryStore::setDefaultStore(nullptr);
         m_store.reset();
         m_home.reset();
     }
@@ -66,7 +64,7 @@ private slots:
 
     void freshComponentHoldsSelfUntilOpenWithMeIsAssigned() {
         QObject owner;
-        auto* ext = new TShellExt(&owner);
+        auto* ext = new TShellExt(*m_store, &owner);
         QCOMPARE(ext->parent(), &owner);
         QVERIFY(ext->Icon().isNull());
         QCOMPARE(ext->IconIndex(), 0);
@@ -78,7 +76,7 @@ private slots:
 
     void loadingStoredValuesPutsTheProgramPathIntoOpenWith() {
         for (const bool designing : {false, true}) {
-            TShellExt ext;
+            TShellExt ext(*m_store);
             ext.SetDesigning(designing);
             // The order in which a stored description applies them.
             const struct {
@@ -105,7 +103,7 @@ private slots:
 
     void openWithFollowsOpenWithMe() {
         const QString me = brenmoor::core::ExecutablePath::current();
-        TShellExt ext;
+        TShellExt ext(*m_store);
         ext.SetOpenWithMe(true);
         QCOMPARE(ext.OpenWith(), me);
         ext.SetOpenWith(QStringLiteral("/other/tool")); // ignored while OpenWithMe is true
@@ -122,7 +120,7 @@ private slots:
     }
 
     void iconIsCopiedAndNeverGivenUp() {
-        TShellExt ext;
+        TShellExt ext(*m_store);
         QPixmap red(16, 16);
         red.fill(Qt::red);
         QIcon mine(red);
@@ -146,7 +144,7 @@ private slots:
     }
 
     void registersTheFileTypeTree() {
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("C:\\Apps\\tool.exe"));
         QVERIFY(ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n"
@@ -188,7 +186,7 @@ private slots:
         QFETCH(QString, program);
         QFETCH(int, iconIndex);
         QFETCH(QString, params);
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, program);
         ext.SetIconIndex(iconIndex);
         ext.SetParamString(params);
@@ -199,15 +197,17 @@ private slots:
     }
 
     void aSecondRegistrationWritesNothingNew() {
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("/opt/brenmoor/brenmoor"));
         QVERIFY(ext.RegisterExtension());
         const QByteArray first = fileBytes();
         const FileIdentity before = FileIdentity::of(m_file);
 
         QVERIFY(ext.RegisterExtension());
-        RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(m_file)); // as a new start would
-        QVERIFY(ext.RegisterExtension());
+        RegFileStore fresh(m_file); // as a new start would
+        TShellExt next(fresh);
+        setUpAsMainWindow(next, QStringLiteral("/opt/brenmoor/brenmoor"));
+        QVERIFY(next.RegisterExtension());
         QCOMPARE(fileBytes(), first);
         QVERIFY(FileIdentity::of(m_file) == before); // the file was not replaced
     }
@@ -222,7 +222,7 @@ private slots:
                                "[HKEY_CLASSES_ROOT\\InterBase Database File\\DefaultIcon]\n"
                                "\"Flags\"=dword:00000001\n\n"
                                "[HKEY_CURRENT_USER\\Software\\Other]\n@=\"keep\"\n\n");
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(ext.RegisterExtension());
         RegFileStore fresh(m_file);
@@ -244,7 +244,7 @@ private slots:
                 ScratchHome::writeFile(m_file, before);
             }
             FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
-            TShellExt ext;
+            TShellExt ext(*m_store);
             setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
             QVERIFY(!ext.RegisterExtension());
             QCOMPARE(QFileInfo::exists(m_file), fileExists);
@@ -262,7 +262,7 @@ private slots:
         // The third replacement of the file fails: the file-type key is never created.
         FileFaults::setHook(
             [&](FileOp op, const QString&) { return op == FileOp::Rename && ++renames == 3 ? EIO : 0; });
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n\n"));
@@ -275,7 +275,7 @@ private slots:
     }
 
     void anEmptyExtensionRegistersNothing() {
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         ext.SetExtension(QString());
         QVERIFY(!ext.RegisterExtension());
@@ -285,7 +285,7 @@ private slots:
     void anUnparsableStoreGivesFalseAndStaysAsFound() {
         const QByteArray broken = "REGEDIT4\n[HKEY_CLASSES_ROOT\\.gdb\n";
         ScratchHome::writeFile(m_file, broken);
-        TShellExt ext;
+        TShellExt ext(*m_store);
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), broken);

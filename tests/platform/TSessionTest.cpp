@@ -365,17 +365,13 @@ TEST_F(TSessionTest, ProcessesSavingAtOnce) {
     EXPECT_EQ(after.config().aliases().size(), 3);
 }
 
-TEST_F(TSessionTest, DefaultIsNamedDefaultAndReplaceable) {
-    EXPECT_EQ(Session().SessionName(), QStringLiteral("Default"));
-    auto replacement = std::make_unique<TSession>(config());
-    const TSession* const expected = replacement.get();
-    auto previous = TSession::SetDefault(std::move(replacement));
-    EXPECT_EQ(&Session(), expected);
-    // The default session now works on the file it was given.
-    Session().AddAlias(QStringLiteral("SHOP"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/a.gdb")));
-    Session().SaveConfigFile();
-    EXPECT_TRUE(ScratchHome::readFile(config()).contains("\n[SHOP]\n"));
-    TSession::SetDefault(std::move(previous));
+TEST_F(TSessionTest, DefaultIsNamedDefaultAndWorksOnTheDefaultFile) {
+    const ScratchHome home;
+    TSession session;
+    EXPECT_EQ(session.SessionName(), QStringLiteral("Default"));
+    session.AddAlias(QStringLiteral("SHOP"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/a.gdb")));
+    session.SaveConfigFile();
+    EXPECT_TRUE(ScratchHome::readFile(home.engineConfigPath()).contains("\n[SHOP]\n"));
 }
 
 } // namespace

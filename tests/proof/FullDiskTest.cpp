@@ -4,12 +4,11 @@
 // then name the file and the system's reason, leave the old file whole and leave no
 // temporary or lock file behind; a start with a file says nothing about the store.
 
+#include "RecordingDialogs.h"
 #include "app/Unit1.h"
 #include "core/Exception.h"
-#include "platform/Dialogs.h"
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
-#include "registry/RegistryStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +17,7 @@
 #include <memory>
 
 using namespace brenmoor;
-using platform::Dialogs;
+using test::RecordingDialogs;
 
 namespace {
 
@@ -81,7 +80,6 @@ private slots:
     }
 
     void cleanup() {
-        Dialogs::StopRecording();
         QDir dir(m_dir);
         for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
             dir.remove(name);
@@ -133,14 +131,15 @@ private slots:
         const QString store = m_dir + QStringLiteral("/registry.reg");
         const QByteArray before = write(store, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Keep]\n@=\"kept\"\n");
         fill(m_dir, freePages);
-        registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
-        Dialogs::StartRecording();
+        registry::RegFileStore registry(store);
+        platform::TSession session(m_dir + QStringLiteral("/engine.cfg"));
+        RecordingDialogs dialogs;
 
-        app::TfMain window({});
+        app::TfMain window({}, {registry, session, dialogs});
         window.FormCreate();
         QStringList boxes;
-        for (const Dialogs::Event& event : Dialogs::Recorded()) {
-            if (event.type == Dialogs::Event::Type::Box) {
+        for (const RecordingDialogs::Event& event : dialogs.events) {
+            if (event.type == RecordingDialogs::Event::Type::Box) {
                 boxes << event.text;
             }
         }
@@ -158,12 +157,13 @@ private slots:
         const QString store = m_dir + QStringLiteral("/registry.reg");
         const QByteArray before = write(store, "REGEDIT4\n");
         fill(m_dir, 0);
-        registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
-        Dialogs::StartRecording();
+        registry::RegFileStore registry(store);
+        platform::TSession session(m_dir + QStringLiteral("/engine.cfg"));
+        RecordingDialogs dialogs;
 
-        app::TfMain window({QByteArray("/srv/data/shop.gdb")});
+        app::TfMain window({QByteArray("/srv/data/shop.gdb")}, {registry, session, dialogs});
         window.FormCreate();
-        QCOMPARE(Dialogs::Recorded(), QVector<Dialogs::Event>());
+        QCOMPARE(dialogs.events, QVector<RecordingDialogs::Event>());
         QVERIFY(!window.TerminateRequested());
         QFile file(store);
         QVERIFY(file.open(QIODevice::ReadOnly));

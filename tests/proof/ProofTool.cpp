@@ -12,7 +12,6 @@
 #include "engine/EngineConfig.h"
 #include "registry/RegFile.h"
 #include "registry/RegFileStore.h"
-#include "registry/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +19,6 @@
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
-#include <memory>
 
 using namespace brenmoor;
 
@@ -38,8 +36,8 @@ void print(const QString& line) {
 }
 
 int registerType(const QString& store, const QString& program) {
-    registry::RegistryStore::setDefaultStore(std::make_shared<registry::RegFileStore>(store));
-    components::TShellExt ext;
+    registry::RegFileStore file(store);
+    components::TShellExt ext(file);
     test::setUpAsMainWindow(ext, program);
     if (!ext.RegisterExtension()) {
         print(ext.LastFailure().value_or(QStringLiteral("failed")));

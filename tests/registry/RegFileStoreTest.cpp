@@ -82,7 +82,8 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().message(), why);
     }
-    TRegistry reg(std::make_shared<RegFileStore>(file));
+    RegFileStore another(file);
+    TRegistry reg(another);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true));
     EXPECT_EQ(reg.LastFailure(), why);

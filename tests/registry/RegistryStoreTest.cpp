@@ -1,7 +1,6 @@
-// Where the store lives by default, and that the default store is made once per process.
+// Where the store lives by default.
 
 #include "registry/RegistryStore.h"
-#include "registry/RegFileStore.h"
 
 #include "ScratchHome.h"
 
@@ -33,13 +32,6 @@ TEST(RegistryStoreLocation, FollowsTheOverrideThenXdg) {
         home.setEnv("XDG_DATA_HOME", c.dataHome);
         EXPECT_EQ(RegistryStore::defaultPath(), c.expected);
     }
-
-    RegistryStore::setDefaultStore(nullptr);
-    auto store = std::dynamic_pointer_cast<RegFileStore>(RegistryStore::defaultStore());
-    ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->path(), home.path(u8("home/.local/share/brenmoor/registry.reg")));
-    EXPECT_EQ(RegistryStore::defaultStore(), store); // kept for the process
-    RegistryStore::setDefaultStore(nullptr);
 }
 
 } // namespace

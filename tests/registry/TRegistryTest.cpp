@@ -33,7 +33,7 @@ protected:
 
 TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
     auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
+    TRegistry reg(*store);
     EXPECT_EQ(reg.RootKey(), HKEY_CURRENT_USER);
     EXPECT_EQ(reg.Access(), KEY_ALL_ACCESS);
 
@@ -81,7 +81,7 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
 
 TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
     auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
+    TRegistry reg(*store);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_THROW(reg.WriteString(QString(), u8("x")), ERegistryException); // no key open
     ASSERT_TRUE(reg.OpenKey(u8("K"), true));
@@ -111,7 +111,7 @@ TEST_F(TRegistryTest, WithoutTheRightToWriteOpenKeyFailsAndNothingIsWritten) {
     FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
 
     auto store = std::make_shared<RegFileStore>(file);
-    TRegistry reg(store);
+    TRegistry reg(*store);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true)); // even though the key exists
     EXPECT_FALSE(reg.OpenKey(u8("New"), true));

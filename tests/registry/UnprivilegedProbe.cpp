@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 
     expectRefused("canWrite", store->canWrite());
     {
-        TRegistry reg(store);
+        TRegistry reg(*store);
         reg.SetRootKey(HKEY_CLASSES_ROOT);
         for (const QString& key : {QStringLiteral(".gdb"), QStringLiteral("\\InterBase Database File\\DefaultIcon")}) {
             const bool opened = reg.OpenKey(key, true);

@@ -7,6 +7,9 @@
 #include "app/Unit1.h"
 #include "components/ShellExt.h"
 #include "desktop/DesktopInstallation.h"
+#include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,8 +36,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The window is made but never shown, and registers nothing: only its settings are read.
-    const brenmoor::app::TfMain form({});
+    // The window is made but never shown, and registers nothing: only its settings are read,
+    // so its store, session and boxes are never used.
+    brenmoor::registry::RegFileStore store{QString()};
+    brenmoor::platform::TSession session;
+    brenmoor::platform::Dialogs dialogs;
+    const brenmoor::app::TfMain form({}, {store, session, dialogs});
     const brenmoor::components::TShellExt& ext = *form.ShellExt1;
     const FileType type =
         FileType::openedBy(parser.value(program), ext.Extension(), ext.ExtDescription(), ext.FileDescription());
