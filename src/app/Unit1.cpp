@@ -18,7 +18,9 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringDecoder>
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -53,6 +55,37 @@ double layoutScale(const QFont& font) {
         return 1.0;
     }
     return double(textHeight) / DesignTextHeight;
+}
+
+// Qt smooths a picture to the screen's pixel ratio, which blurs one of a few pixels: it is
+// enlarged by the whole part of the ratio instead, pixel by pixel, and drawn one to one on the
+// screen (so at 1.25 and 1.5 it keeps its own pixels).
+QPixmap sharpPicture(const QPixmap& picture) {
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    const int factor = std::max(1, int(ratio));
+    QPixmap sharp =
+        factor == 1 ? picture : picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    sharp.setDevicePixelRatio(ratio);
+    return sharp;
+}
+
+// The window icon also at the sizes that desktops ask for on scaled screens, each one of its
+// own pictures enlarged by a whole factor, so that no desktop has to smooth it.
+QIcon sharpIcon(const QIcon& icon) {
+    QList<QSize> designed = icon.availableSizes();
+    std::sort(designed.begin(), designed.end(), [](QSize a, QSize b) { return a.width() > b.width(); });
+    QIcon sharp = icon;
+    for (const int side : {48, 64, 96, 128}) {
+        // The largest picture whose side divides the size, for the most detail.
+        const auto source = std::find_if(designed.cbegin(), designed.cend(), [side](QSize size) {
+            return size.width() == size.height() && side % size.width() == 0;
+        });
+        if (source != designed.cend() && *source != QSize(side, side)) {
+            sharp.addPixmap(
+                icon.pixmap(*source, 1.0).scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+    return sharp;
 }
 
 // Adds a face from Wine's fonts to the application; its family, or empty when the file is missing.
@@ -96,6 +129,8 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const QFont& font, QWidget* p
 
     applyShellExtSettings();
     applyLayout();
+    Image1->setPixmap(sharpPicture(Image1->pixmap()));
+    setWindowIcon(sharpIcon(windowIcon()));
     // Qt's default of 32,767 characters would cut a longer pasted text without a word, and
     // the alias would get another name: the engine's rules decide what is too long.
     for (QLineEdit* edit : {txtName, txtUsername}) {
