@@ -14,8 +14,11 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QStringDecoder>
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <optional>
@@ -29,19 +32,83 @@ namespace brenmoor::app {
 
 namespace {
 
-// The layout is designed for a text height of 13 pixels.
+// The layout is designed for a text height of 13 pixels, in a face 11 pixels high.
 constexpr int DesignTextHeight = 13;
+constexpr int DesignCharacterHeight = 11;
+
+// True where Qt scales the window: a screen's device pixels are not the window's pixels. Qt
+// gives the highest ratio of all screens, so that a window is drawn for the sharpest.
+bool onScaledScreen() {
+    return qGuiApp != nullptr && !qFuzzyCompare(qGuiApp->devicePixelRatio(), 1.0);
+}
+
+// Qt scales the whole window by the screen's pixel ratio; on top of that the layout follows the
+// font: a face whose text is not 13 pixels high scales every position and size, the window's
+// own included. On a scaled screen the window draws Tahoma (see WindowFont), whose cell at 11
+// pixels is 13 pixels high like the design face's, though Qt measures its line by the face's
+// tighter typographic metrics: there the layout keeps its scale.
+double layoutScale(const QFont& font) {
+    const int textHeight = QFontMetrics(font).height();
+    if (onScaledScreen() || textHeight == DesignTextHeight) {
+        return 1.0;
+    }
+    return double(textHeight) / DesignTextHeight;
+}
+
+// Qt smooths a picture to the screen's pixel ratio, which blurs one of a few pixels: it is
+// enlarged by the whole part of the ratio instead, pixel by pixel, and drawn one to one on the
+// screen (so at 1.25 and 1.5 it keeps its own pixels).
+QPixmap sharpPicture(const QPixmap& picture) {
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    const int factor = std::max(1, int(ratio));
+    QPixmap sharp =
+        factor == 1 ? picture : picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    sharp.setDevicePixelRatio(ratio);
+    return sharp;
+}
+
+// The window icon also at the sizes that desktops ask for on scaled screens, each one of its
+// own pictures enlarged by a whole factor, so that no desktop has to smooth it.
+QIcon sharpIcon(const QIcon& icon) {
+    QList<QSize> designed = icon.availableSizes();
+    std::sort(designed.begin(), designed.end(), [](QSize a, QSize b) { return a.width() > b.width(); });
+    QIcon sharp = icon;
+    for (const int side : {48, 64, 96, 128}) {
+        // The largest picture whose side divides the size, for the most detail.
+        const auto source = std::find_if(designed.cbegin(), designed.cend(), [side](QSize size) {
+            return size.width() == size.height() && side % size.width() == 0;
+        });
+        if (source != designed.cend() && *source != QSize(side, side)) {
+            sharp.addPixmap(
+                icon.pixmap(*source, 1.0).scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
+    }
+    return sharp;
+}
+
+// Adds a face from Wine's fonts to the application; its family, or empty when the file is missing.
+QString addWineFace(const QString& file) {
+    const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + file);
+    return id < 0 ? QString() : QFontDatabase::applicationFontFamilies(id).value(0);
+}
 
 } // namespace
 
 QFont TfMain::WindowFont() {
-    static const QString family = [] {
-        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf"));
-        const QStringList families = id < 0 ? QStringList() : QFontDatabase::applicationFontFamilies(id);
-        return families.value(0);
-    }();
+    // "MS Sans Serif" holds bitmaps only, 13, 16 and 20 pixels high. Qt places letters by the
+    // screen's pixel ratio but draws a bitmap at its own size, so a scaled screen gets Tahoma,
+    // the scalable face made to replace it: at the same size its letters advance as far, and
+    // the layout keeps its proportions while Qt scales the whole.
+    QString family;
+    if (onScaledScreen()) {
+        static const QString scalable = addWineFace(QStringLiteral("tahoma.ttf"));
+        family = scalable;
+    } else {
+        static const QString bitmap = addWineFace(QStringLiteral("ms_sans_serif.ttf"));
+        family = bitmap;
+    }
     QFont font = family.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::GeneralFont) : QFont(family);
-    font.setPixelSize(11);
+    font.setPixelSize(DesignCharacterHeight);
     font.setStyle(QFont::StyleNormal);
     font.setWeight(QFont::Normal);
     return font;
@@ -60,6 +127,8 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
 
     applyShellExtSettings();
     applyLayout();
+    Image1->setPixmap(sharpPicture(Image1->pixmap()));
+    setWindowIcon(sharpIcon(windowIcon()));
     // Qt's default of 32,767 characters would cut a longer pasted text without a word, and
     // the alias would get another name: the engine's rules decide what is too long.
     for (QLineEdit* edit : {txtName, txtUsername}) {
@@ -91,11 +160,7 @@ void TfMain::applyShellExtSettings() {
 }
 
 void TfMain::applyLayout() {
-    // Qt already scales the whole window by the screen's pixel ratio, so the layout only
-    // follows the font: a face whose text is not 13 pixels high scales every position and
-    // size, the window's own included.
-    const int textHeight = QFontMetrics(font()).height();
-    const double scale = textHeight == DesignTextHeight ? 1.0 : double(textHeight) / DesignTextHeight;
+    const double scale = layoutScale(font());
     const auto scaled = [scale](int value) { return qRound(value * scale); };
 
     const QSize client = size();

@@ -37,7 +37,7 @@ public:
     ~TfMain() override;
 
     // "MS Sans Serif" at a character height of 11 pixels, or the default sans face at the
-    // same size when that face is not installed.
+    // same size when that face is not installed; on a scaled screen Tahoma at that size.
     static QFont WindowFont();
 
     // Set when FormCreate has asked the application to end before its window was shown.

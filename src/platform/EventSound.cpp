@@ -4,10 +4,14 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLibrary>
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
 
+// The headers give the libraries' function types only: the libraries themselves are loaded
+// when the first sound plays, on a worker, so that a start that plays none loads none of them.
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 // GLib's headers use "signals" as a name, which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -15,52 +19,80 @@
 #include <gio/gio.h>
 #pragma pop_macro("signals")
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
 namespace brenmoor::platform {
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(ca_context* c) const { ca_context_destroy(c); }
+template <typename Function> bool resolve(QLibrary& library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(library.resolve(name));
+    return function != nullptr;
+}
+
+// GIO's settings, for the desktop's setting that turns event sounds off.
+struct Settings {
+    decltype(&g_settings_schema_source_get_default) defaultSource = nullptr;
+    decltype(&g_settings_schema_source_lookup) lookup = nullptr;
+    decltype(&g_settings_schema_has_key) hasKey = nullptr;
+    decltype(&g_settings_schema_unref) unrefSchema = nullptr;
+    decltype(&g_settings_new_full) open = nullptr;
+    decltype(&g_settings_get_boolean) boolean = nullptr;
+    decltype(&g_object_unref) unref = nullptr;
+    bool loaded = false;
+
+    Settings() {
+        QLibrary gio(QStringLiteral("gio-2.0"), 0);
+        loaded = resolve(gio, "g_settings_schema_source_get_default", defaultSource) &&
+                 resolve(gio, "g_settings_schema_source_lookup", lookup) &&
+                 resolve(gio, "g_settings_schema_has_key", hasKey) &&
+                 resolve(gio, "g_settings_schema_unref", unrefSchema) && resolve(gio, "g_settings_new_full", open) &&
+                 resolve(gio, "g_settings_get_boolean", boolean) && resolve(gio, "g_object_unref", unref);
+    }
 };
 
-// One context for the process: opening the sound system once keeps later beeps quick.
-// Its calls are thread-safe; only the creation is guarded here.
-ca_context* context() {
-    static std::mutex guard;
-    static std::unique_ptr<ca_context, ContextDeleter> shared;
-    const std::lock_guard lock(guard);
-    if (!shared) {
-        ca_context* c = nullptr;
-        if (ca_context_create(&c) != CA_SUCCESS) {
-            return nullptr;
-        }
-        ca_context_change_props(c, CA_PROP_APPLICATION_NAME, "Brenmoor", CA_PROP_APPLICATION_ICON_NAME, "brenmoor",
-                                nullptr);
-        shared.reset(c);
-    }
-    return shared.get();
-}
+// ALSA prints every failure to open a device, eight lines a beep where there is no sound
+// hardware (a virtual machine, a remote session); the bell rings there instead, and the user
+// has nothing to act on.
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
-int playWith(unsigned beepType, ca_finish_callback_t done, void* userData) {
-    ca_context* c = context();
-    if (c == nullptr) {
-        return CA_ERROR_NOTAVAILABLE;
+// libcanberra and one context for the process: opening the sound system once keeps later
+// beeps quick. Its calls are thread-safe.
+struct Sounds {
+    decltype(&ca_context_play) contextPlay = nullptr;
+    decltype(&ca_context_destroy) destroy = nullptr;
+    ca_context* context = nullptr;
+
+    Sounds() {
+        QLibrary alsa(QStringLiteral("asound"), 2);
+        decltype(&snd_lib_error_set_handler) setAlsaErrorHandler = nullptr;
+        if (resolve(alsa, "snd_lib_error_set_handler", setAlsaErrorHandler)) {
+            setAlsaErrorHandler(&ignoreAlsaError);
+        }
+        QLibrary canberra(QStringLiteral("canberra"), 0);
+        decltype(&ca_context_create) create = nullptr;
+        decltype(&ca_context_change_props) changeProps = nullptr;
+        if (!resolve(canberra, "ca_context_create", create) ||
+            !resolve(canberra, "ca_context_change_props", changeProps) ||
+            !resolve(canberra, "ca_context_play", contextPlay) || !resolve(canberra, "ca_context_destroy", destroy) ||
+            create(&context) != CA_SUCCESS) {
+            context = nullptr;
+            return;
+        }
+        changeProps(context, CA_PROP_APPLICATION_NAME, "Brenmoor", CA_PROP_APPLICATION_ICON_NAME, "brenmoor", nullptr);
     }
-    ca_proplist* props = nullptr;
-    if (ca_proplist_create(&props) != CA_SUCCESS) {
-        return CA_ERROR_OOM;
+    ~Sounds() {
+        if (context != nullptr) {
+            destroy(context);
+        }
     }
-    const QByteArray name = EventSound::NameFor(beepType).toUtf8();
-    ca_proplist_sets(props, CA_PROP_EVENT_ID, name.constData());
-    ca_proplist_sets(props, CA_PROP_EVENT_DESCRIPTION, "Message box");
-    const int result = ca_context_play_full(c, 0, props, done, userData);
-    ca_proplist_destroy(props);
-    return result;
-}
+    Sounds(const Sounds&) = delete;
+    Sounds& operator=(const Sounds&) = delete;
+
+    bool play(unsigned beepType) const {
+        const QByteArray name = EventSound::NameFor(beepType).toUtf8();
+        return context != nullptr && contextPlay(context, 0, CA_PROP_EVENT_ID, name.constData(),
+                                                 CA_PROP_EVENT_DESCRIPTION, "Message box", nullptr) == CA_SUCCESS;
+    }
+};
 
 void ringBell() {
     // The bell belongs to the window system connection of the main thread.
@@ -86,35 +118,36 @@ QString EventSound::NameFor(unsigned beepType) {
 }
 
 bool EventSound::Enabled() {
-    // g_settings_new aborts on a schema that is not installed, so look it up first.
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (source == nullptr) {
+    static const Settings gio;
+    if (!gio.loaded) {
         return true;
     }
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.sound", TRUE);
+    // g_settings_new aborts on a schema that is not installed, so look it up first.
+    GSettingsSchemaSource* source = gio.defaultSource();
+    GSettingsSchema* schema = source != nullptr ? gio.lookup(source, "org.gnome.desktop.sound", TRUE) : nullptr;
     if (schema == nullptr) {
         return true;
     }
-    const bool hasKey = g_settings_schema_has_key(schema, "event-sounds");
-    g_settings_schema_unref(schema);
-    if (!hasKey) {
-        return true;
+    bool enabled = true;
+    if (gio.hasKey(schema, "event-sounds")) {
+        GSettings* settings = gio.open(schema, nullptr, nullptr);
+        enabled = gio.boolean(settings, "event-sounds");
+        gio.unref(settings);
     }
-    GSettings* settings = g_settings_new("org.gnome.desktop.sound");
-    const bool enabled = g_settings_get_boolean(settings, "event-sounds");
-    g_object_unref(settings);
+    gio.unrefSchema(schema);
     return enabled;
 }
 
 void EventSound::Play(unsigned beepType) {
-    // Reading the setting and opening the sound system can each take a moment (a settings
-    // daemon, a sound server that does not answer); the box must not wait for them.
+    // Reading the setting, loading the libraries and opening the sound system can each take a
+    // moment (a settings daemon, a sound server that does not answer); the box must not wait.
     const auto start = [beepType] {
         QThreadPool::globalInstance()->start([beepType] {
             if (!Enabled()) {
                 return;
             }
-            if (playWith(beepType, nullptr, nullptr) != CA_SUCCESS) {
+            static const Sounds sounds;
+            if (!sounds.play(beepType)) {
                 ringBell();
             }
         });
@@ -126,34 +159,6 @@ void EventSound::Play(unsigned beepType) {
     } else {
         start();
     }
-}
-
-core::Result<> EventSound::PlayAndWait(unsigned beepType) {
-    struct Wait {
-        std::mutex mutex;
-        std::condition_variable finished;
-        bool done = false;
-        int result = CA_SUCCESS;
-    } wait;
-    const auto onFinished = [](ca_context*, uint32_t, int errorCode, void* userData) {
-        auto* w = static_cast<Wait*>(userData);
-        const std::lock_guard lock(w->mutex);
-        w->result = errorCode;
-        w->done = true;
-        w->finished.notify_all();
-    };
-    const int started = playWith(beepType, onFinished, &wait);
-    if (started != CA_SUCCESS) {
-        return core::fail(QStringLiteral("The sound \"%1\" cannot be played: %2")
-                              .arg(NameFor(beepType), QString::fromUtf8(ca_strerror(started))));
-    }
-    std::unique_lock lock(wait.mutex);
-    wait.finished.wait(lock, [&] { return wait.done; });
-    if (wait.result != CA_SUCCESS) {
-        return core::fail(QStringLiteral("The sound \"%1\" stopped: %2")
-                              .arg(NameFor(beepType), QString::fromUtf8(ca_strerror(wait.result))));
-    }
-    return {};
 }
 
 } // namespace brenmoor::platform

@@ -2,9 +2,8 @@
 // The desktop's own event sounds for the program's beeps: the freedesktop sound theme's
 // names, played through libcanberra as GTK and KDE programs play theirs. A beep never waits
 // for its sound; where no sound can be played the desktop bell rings instead, and a
-// desktop whose user turned event sounds off hears nothing.
-
-#include "core/Result.h"
+// desktop whose user turned event sounds off hears nothing. libcanberra, GIO and ALSA are
+// loaded with the first beep, so that a start without one loads none of them.
 
 #include <QString>
 
@@ -20,12 +19,9 @@ public:
     // org.gnome.desktop.sound event-sounds, where that schema is installed).
     static bool Enabled();
 
-    // Starts the beep's sound on a worker and returns at once; rings the bell when the
-    // sound cannot be played.
+    // Starts the beep's sound on a worker once the event loop runs, and returns at once;
+    // rings the bell when the sound cannot be played.
     static void Play(unsigned beepType);
-
-    // Plays the sound and waits until it has finished: the whole path, for a test.
-    static core::Result<> PlayAndWait(unsigned beepType);
 };
 
 } // namespace brenmoor::platform

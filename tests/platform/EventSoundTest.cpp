@@ -1,6 +1,7 @@
 // The desktop's event sounds for the program's beeps: the theme name for each beep type,
-// the desktop's setting that turns them off, and one sound played all the way through
-// libcanberra into ALSA, so that a machine without sound hardware still proves the path.
+// the desktop's setting that turns them off, and the whole path in a fresh process each time
+// (event_sound_tool): every sound played through libcanberra into ALSA, nothing loaded when
+// the desktop turned sounds off, and not a word from ALSA where there is no sound device.
 
 #include "platform/EventSound.h"
 #include "platform/Dialogs.h"
@@ -10,8 +11,11 @@
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
-#include <QFile>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 
 using namespace brenmoor::platform;
 
@@ -34,29 +38,78 @@ TEST(EventSoundTest, ThemeNameForEachBeepType) {
     }
 }
 
-TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
-    ScratchHome home;
-    // GLib's key-file back end reads the settings from a file in the scratch home.
+// GLib's key-file back end reads the desktop's settings from a file in the scratch home.
+void setEventSounds(ScratchHome& home, bool on) {
     ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
-                           "[org/gnome/desktop/sound]\nevent-sounds=false\n");
+                           QByteArray("[org/gnome/desktop/sound]\nevent-sounds=") + (on ? "true" : "false") + "\n");
     home.setEnv("GSETTINGS_BACKEND", "keyfile");
-    // Without the schema the setting cannot be read and sounds are always on; scripts/bootstrap
-    // installs it, so its absence is a broken machine, not a reason to pass.
+}
+
+TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
+    // The bootstrap installs the schema: without it the setting cannot be read at all.
     ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
                                         QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
                      .isEmpty())
         << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
+    ScratchHome home;
+    setEventSounds(home, false);
     EXPECT_FALSE(EventSound::Enabled());
 }
 
-TEST(EventSoundTest, PlaysEverySoundIntoAlsasNullDevice) {
-    ScratchHome home;
-    // libcanberra has no silent driver of its own: ALSA with a null default device is one.
-    ScratchHome::writeFile(home.path(QStringLiteral("home/.asoundrc")), "pcm.!default { type null }\n");
-    home.setEnv("CANBERRA_DRIVER", "alsa");
-    for (const unsigned beep : {MB_ICONINFORMATION, MB_ICONEXCLAMATION, MB_ICONHAND, MB_OK}) {
-        const brenmoor::core::Result<> played = EventSound::PlayAndWait(beep);
-        EXPECT_TRUE(played) << (played ? "" : qPrintable(played.error().message()));
+TEST(EventSoundTest, PlaysInAFreshProcess) {
+    // ALSA devices in the scratch home's configuration: the file plugin keeps what is played.
+    const QByteArray intoFile = "pcm.!default { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n";
+    const QByteArray noDevice = "pcm.!default { type hw card NoSuchCard }\n";
+    struct Case {
+        const char* name;
+        unsigned beep;
+        QByteArray alsa;
+        bool soundsOn;
+        bool loadsSounds; // libcanberra and ALSA
+        bool played;      // bytes reached the file
+    };
+    const Case cases[] = {
+        {"information", MB_ICONINFORMATION, intoFile, true, true, true},
+        {"warning", MB_ICONEXCLAMATION, intoFile, true, true, true},
+        {"error", MB_ICONHAND, intoFile, true, true, true},
+        {"plain beep", MB_OK, intoFile, true, true, true},
+        {"no sound device, not a word", MB_ICONINFORMATION, noDevice, true, true, false},
+        {"sounds turned off, nothing loaded", MB_ICONINFORMATION, intoFile, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchHome home;
+        const QString played = home.path(QStringLiteral("played.raw"));
+        ScratchHome::writeFile(home.path(QStringLiteral("home/.asoundrc")),
+                               QString::fromLatin1(c.alsa).arg(played).toUtf8());
+        home.setEnv("CANBERRA_DRIVER", "alsa");
+        setEventSounds(home, c.soundsOn);
+
+        QProcess tool;
+        tool.start(QStringLiteral(EVENT_SOUND_TOOL), {QStringLiteral("0x%1").arg(c.beep, 0, 16)});
+        ASSERT_TRUE(tool.waitForStarted());
+        QByteArray report;
+        while (!report.contains("done\n") && tool.waitForReadyRead(30000)) {
+            report += tool.readAllStandardOutput();
+        }
+        ASSERT_TRUE(report.contains("done\n")) << report.constData();
+        // GIO is loaded to read the setting in every case.
+        EXPECT_TRUE(report.contains("libgio-2.0.so\n")) << report.constData();
+        EXPECT_EQ(report.contains("libcanberra.so\n"), c.loadsSounds) << report.constData();
+        EXPECT_EQ(report.contains("libasound.so\n"), c.loadsSounds) << report.constData();
+        if (c.played) {
+            const QDeadlineTimer deadline(10000);
+            while (QFileInfo(played).size() == 0 && !deadline.hasExpired()) {
+                QThread::msleep(20);
+            }
+            EXPECT_GT(QFileInfo(played).size(), 0) << "nothing reached ALSA";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(played)) << "a sound reached ALSA";
+        }
+        tool.closeWriteChannel();
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        EXPECT_EQ(tool.exitCode(), 0);
+        EXPECT_EQ(tool.readAllStandardError(), QByteArray());
     }
 }
 

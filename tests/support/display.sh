@@ -44,16 +44,26 @@ export BRENMOOR_REGISTRY="$work/stores/registry.reg" BRENMOOR_ENGINE_CONFIG="$wo
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY SESSION_MANAGER
 
-# start_display [--window-manager] [--open]: starts Xvfb on a free display and sets DISPLAY.
-# --window-manager also starts openbox on it (for focus and Alt+F4); without it there is no
-# window manager, as the start-up benchmark measures. --open lets any local user connect
-# (for a run as another user).
+# start_display [--window-manager] [--open] [--dpi N] [--size WxH]: starts Xvfb on a free
+# display and sets DISPLAY. --window-manager also starts openbox on it (for focus and Alt+F4);
+# without it there is no window manager, as the start-up benchmark measures. --open lets any
+# local user connect (for a run as another user). --dpi sets Xft.dpi as GNOME and KDE do for a
+# scaled screen (Qt scales by N/96), before the window manager starts; --size is the screen's
+# (1024x768 by default).
 start_display() {
-  local access=() wm=false attempt xvfb
+  local access=() wm=false attempt xvfb dpi= size=1024x768
   while [ $# -gt 0 ]; do
     case $1 in
       --window-manager) wm=true ;;
       --open) access=(-ac) ;;
+      --dpi)
+        dpi=$2
+        shift
+        ;;
+      --size)
+        size=$2
+        shift
+        ;;
       *) fail "start_display: unknown option $1" ;;
     esac
     shift
@@ -65,7 +75,7 @@ start_display() {
   # server is replaced, at most twice, and its log is kept for the failure message.
   for attempt in 1 2 3; do
     rm -f "$work/display"
-    Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp -noreset "${access[@]}" 9>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 9 -screen 0 "${size}x24" -nolisten tcp -noreset "${access[@]}" 9>"$work/display" 2>"$work/xvfb.log" &
     xvfb=$!
     display_pids+=("$xvfb")
     timeout 20 bash -c "until [ -s '$work/display' ]; do sleep 0.05; done" ||
@@ -78,6 +88,10 @@ start_display() {
     kill "$xvfb" 2>/dev/null || true
     [ "$attempt" -lt 3 ] || fail "no Xvfb accepted connections"
   done
+  if [ -n "$dpi" ]; then
+    xprop -root -format RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi" ||
+      fail "cannot set Xft.dpi on $DISPLAY"
+  fi
   $wm || return 0
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   display_pids+=($!)
