@@ -6,6 +6,8 @@
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,6 +148,10 @@ private slots:
 
 private:
     qreal m_ratio = 1.0;
+    // The window is only drawn: it registers nothing and creates no alias.
+    brenmoor::registry::RegFileStore m_store{brenmoor::registry::RegistryStore::defaultPath()};
+    brenmoor::platform::TSession m_session;
+    Dialogs m_dialogs;
     std::unique_ptr<TfMain> m_window;
     QImage m_picture; // the window as drawn, in the screen's pixels
 };
@@ -157,7 +163,8 @@ void HighDpiTest::initTestCase() {
     m_ratio = qGuiApp->devicePixelRatio();
     QCOMPARE(m_ratio, expected);
 
-    m_window = std::make_unique<TfMain>(QList<QByteArray>{"/srv/db/shop.gdb"});
+    m_window = std::make_unique<TfMain>(QList<QByteArray>{"/srv/db/shop.gdb"},
+                                        Services{m_store, m_session, m_dialogs});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The path is set on the shown window, so that it is shortened on the screen it is drawn on.
@@ -268,7 +275,7 @@ void HighDpiTest::boxShowsItsWholeTitle() {
         }
     });
     watcher.start();
-    Dialogs::ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
+    m_dialogs.ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
     watcher.stop();
     QVERIFY2(!wideBar.isNull(), "the box's title bar was never drawn");
     const std::optional<std::pair<int, int>> title = titleText(wideBar);
