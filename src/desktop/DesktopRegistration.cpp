@@ -110,17 +110,18 @@ QString systemType() {
 // Writes what differs; the value lists the paths written.
 core::Result<QStringList> writeAll(const QString& dataHome, const Files& files) {
     QStringList written;
-    for (const auto& [path, bytes] : files) {
-        const auto change = [&bytes](const AtomicFile::Snapshot& current) {
-            return current.exists && current.bytes == bytes ? AtomicFile::Edit::keep() : AtomicFile::Edit::write(bytes);
+    for (const auto& file : files) {
+        const auto change = [&file](const AtomicFile::Snapshot& current) {
+            return current.exists && current.bytes == file.second ? AtomicFile::Edit::keep()
+                                                                  : AtomicFile::Edit::write(file.second);
         };
         const core::Result<bool> result =
-            AtomicFile(dataHome + QLatin1Char('/') + path).update(change, AtomicFile::Look::FirstWithoutLock);
+            AtomicFile(dataHome + QLatin1Char('/') + file.first).update(change, AtomicFile::Look::FirstWithoutLock);
         if (!result.ok()) {
             return result.error();
         }
         if (result.value()) {
-            written << path;
+            written << file.first;
         }
     }
     return written;
