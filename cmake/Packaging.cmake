@@ -1,11 +1,11 @@
-# The Debian package (make package): the installed tree as cmake --install lays it out,
-# plus the listing, the manual page, the copyright file and the changelog that Debian
-# policy asks for. The maintainer address is a placeholder in a domain reserved for examples.
+# The Debian package (make package): the installed tree as cmake --install lays it out
+# (the desktop's files and the listing come from data/), plus the manual page, the copyright
+# file and the changelog that Debian policy asks for. The maintainer address is a
+# placeholder in a domain reserved for examples.
 
 set(_pkg ${PROJECT_SOURCE_DIR}/packaging)
 # Debian's documentation folder is named after the package, not the project.
 set(_docdir ${CMAKE_INSTALL_DATADIR}/doc/brenmoor)
-install(FILES ${_pkg}/org.example.brenmoor.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_pkg}/copyright DESTINATION ${_docdir})
 
 # The changelog and the manual page are compressed reproducibly (no name, no time stamp).
@@ -50,5 +50,4 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 include(CPack)
 
 # What the package holds, built without the tests: make package builds this, then runs cpack.
-add_custom_target(brenmoor_package_files DEPENDS brenmoor brenmoor_desktop_install brenmoor_changelog_gz
-                                                 brenmoor_brenmoor.1_gz)
+add_custom_target(brenmoor_package_files DEPENDS brenmoor brenmoor_changelog_gz brenmoor_brenmoor.1_gz)

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Draws Brenmoor's icons and writes them as Windows .ico files into src/app/icons/.
+"""Draws Brenmoor's icons: the window's as Windows .ico files into src/app/icons/, and the
+desktop's as PNG files into data/icons/.
 
     mainicon.ico  16x16 and 32x32, 16 colours: a computer tower with a green arrow in a white disc
     image1.ico    32x32, 16 colours: the tower with a green globe
     shellext.ico  16x16 and 32x32, 24-bit: a database drum
+    <N>x<N>/brenmoor.png  the picture of mainicon.ico at each size the desktop's icon theme
+                  uses, N = 16, 32, 48, 64, 128, 256 (at 16 and 32 the same pixels as the .ico)
 
 The pictures are made of simple shapes in a 32-unit square, sampled 4x4 times per pixel.
 16-colour images take the colour most samples agree on, so edges stay crisp; 24-bit images
@@ -15,6 +18,7 @@ import math
 import os
 import struct
 import sys
+import zlib
 
 # The standard 16-colour palette, as (r, g, b).
 PALETTE = [
@@ -291,14 +295,40 @@ def write_ico(path, images):
         f.write(out)
 
 
+# --- PNG: 8-bit RGBA, unfiltered rows, compressed at the highest level ---------------------------
+
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def write_png(path, rows):
+    """rows of palette indices, None for transparent."""
+    size = len(rows)
+    raw = b"".join(b"\0" + b"".join(bytes(PALETTE[c]) + b"\xff" if c is not None else b"\0\0\0\0" for c in row)
+                   for row in rows)
+    out = b"\x89PNG\r\n\x1a\n"
+    out += png_chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
+    out += png_chunk(b"IDAT", zlib.compress(raw, 9))
+    out += png_chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(out)
+
+
+def main_icon_rows(size):
+    """The main icon at size pixels. Lines are a whole number of pixels, about 1/32 of the side,
+    and never less than one: 2 units at 16 pixels, 1 unit at 32."""
+    line = max(1, round(size / 32))
+    return render_indexed(main_icon(line * 32 / size), size)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "src", "app", "icons")
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..")
+    target = os.path.join(root, "src", "app", "icons")
     os.makedirs(target, exist_ok=True)
-    # At 16 pixels a 32-unit line of 1 would vanish: lines are 2 units there, one pixel either way.
     write_ico(os.path.join(target, "mainicon.ico"), [
-        (16, 4, dib_4bit(render_indexed(main_icon(2.0), 16))),
-        (32, 4, dib_4bit(render_indexed(main_icon(1.0), 32))),
+        (16, 4, dib_4bit(main_icon_rows(16))),
+        (32, 4, dib_4bit(main_icon_rows(32))),
     ])
     write_ico(os.path.join(target, "image1.ico"), [
         (32, 4, dib_4bit(render_indexed(image1(1.0), 32))),
@@ -307,6 +337,10 @@ def main():
         (16, 24, dib_24bit(render_true(drum, 16))),
         (32, 24, dib_24bit(render_true(drum, 32))),
     ])
+    for size in (16, 32, 48, 64, 128, 256):
+        folder = os.path.join(root, "data", "icons", f"{size}x{size}")
+        os.makedirs(folder, exist_ok=True)
+        write_png(os.path.join(folder, "brenmoor.png"), main_icon_rows(size))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,6 @@
 #include "core/DatabasePath.h"
 #include "core/ExecutablePath.h"
 #include "desktop/DesktopRegistration.h"
-#include "desktop/ProgramIcon.h"
 #include "engine/EngineStatus.h"
 #include "platform/TSession.h"
 #include "platform/WindowPlacement.h"
@@ -184,13 +183,11 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     if (!ShellExt1->RegisterExtension()) {
         return brenmoor::core::fail(*ShellExt1->LastFailure());
     }
-    // The desktop follows the store; after a failed write the store does not hold what
-    // this start meant to register, so the desktop is left alone.
+    // After a failed write the store does not hold what this start meant to register, so the
+    // desktop is left alone.
     using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced = DesktopRegistration::Sync(m_services.store, mode, brenmoor::core::ExecutablePath::current(),
-                                                      &brenmoor::desktop::ProgramIcon::png);
-        !synced) {
+    if (const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::ExecutablePath::current()); !synced) {
         return synced.error();
     }
     return {};

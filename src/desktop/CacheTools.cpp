@@ -1,6 +1,5 @@
 #include "desktop/CacheTools.h"
 
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -12,13 +11,6 @@ core::Result<> CacheTools::updateMimeDatabase(const QString& mimeFolder) {
 
 core::Result<> CacheTools::updateDesktopDatabase(const QString& applicationsFolder) {
     return run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applicationsFolder});
-}
-
-core::Result<> CacheTools::updateIconCache(const QString& themeFolder) {
-    if (!QFileInfo::exists(themeFolder + QStringLiteral("/index.theme"))) {
-        return {};
-    }
-    return run(QStringLiteral("gtk-update-icon-cache"), {QStringLiteral("-q"), themeFolder});
 }
 
 core::Result<> CacheTools::run(const QString& name, const QStringList& args) {

@@ -15,8 +15,6 @@ public:
     static core::Result<> updateMimeDatabase(const QString& mimeFolder);
     // update-desktop-database on <data>/applications
     static core::Result<> updateDesktopDatabase(const QString& applicationsFolder);
-    // gtk-update-icon-cache on a theme folder; only a theme with its index has a cache.
-    static core::Result<> updateIconCache(const QString& themeFolder);
 
 private:
     static core::Result<> run(const QString& name, const QStringList& args);

@@ -1,118 +1,230 @@
 #include "desktop/DesktopRegistration.h"
 
+#include "core/AtomicFile.h"
 #include "core/XdgPaths.h"
 #include "desktop/CacheTools.h"
-#include "desktop/DesktopFiles.h"
-#include "desktop/MimeAppsFile.h"
-#include "desktop/SyncState.h"
-#include "desktop/SystemInstallation.h"
+#include "desktop/DesktopEntry.h"
+#include "desktop/MimeAppsList.h"
 
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+
+// A resource of a static library is registered by name, outside any namespace.
+static void initDesktopResources() {
+    Q_INIT_RESOURCE(desktop);
+}
 
 namespace brenmoor::desktop {
 
 namespace {
 
-struct Folders {
-    QString dataHome;
-    QString configHome;
-    QString mime() const { return dataHome + QStringLiteral("/mime"); }
-    QString applications() const { return dataHome + QStringLiteral("/applications"); }
-    // The only folders a sync ever removes files from.
-    QStringList owned() const {
-        return {applications(), mime() + QStringLiteral("/packages"), dataHome + QStringLiteral("/icons")};
-    }
-};
+using core::AtomicFile;
 
-// The caches are rebuilt when a file under them changed, or when they were never built.
-core::Result<> refreshCaches(const Folders& folders, const DesktopPlan& plan, const QStringList& changed) {
-    const auto changedUnder = [&changed](const QString& folder) {
-        return std::any_of(changed.cbegin(), changed.cend(),
-                           [&](const QString& path) { return DesktopFiles::isUnder(path, folder); });
+const QString entryPath = QStringLiteral("applications/brenmoor.desktop");
+const QString desktopId = QStringLiteral("brenmoor.desktop");
+const QString ownType = QStringLiteral("application/x-brenmoor-gdb");
+
+// Files by their path under a data folder.
+using Files = std::map<QString, QByteArray>;
+
+// The files compiled in under a resource folder: the program's (its entry's template and
+// its icon), or those of our own type (the MIME package and the type's icon).
+Files compiledIn(const QString& folder) {
+    static const bool registered = (initDesktopResources(), true);
+    Q_UNUSED(registered);
+    Files files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        file.open(QIODevice::ReadOnly);
+        files[file.fileName().mid(folder.size() + 1)] = file.readAll();
+    }
+    return files;
+}
+
+const Files& programFiles() {
+    static const Files files = compiledIn(QStringLiteral(":/desktop/program"));
+    return files;
+}
+
+const Files& typeFiles() {
+    static const Files files = compiledIn(QStringLiteral(":/desktop/type"));
+    return files;
+}
+
+// What a start writes for program opening mimeType; the type's own files only for our type.
+Files wantedFor(const QString& program, const QString& mimeType) {
+    Files files = programFiles();
+    files[entryPath] = DesktopEntry::filled(files[entryPath], program, mimeType);
+    if (mimeType == ownType) {
+        files.insert(typeFiles().cbegin(), typeFiles().cend());
+    }
+    return files;
+}
+
+// A file's first limit bytes (all of it for -1); nothing when it cannot be read.
+std::optional<QByteArray> readFile(const QString& path, qsizetype limit) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    return limit < 0 ? file.readAll() : file.read(limit);
+}
+
+bool differs(const QString& dataHome, const Files& files) {
+    return std::any_of(files.cbegin(), files.cend(), [&](const auto& file) {
+        return readFile(dataHome + QLatin1Char('/') + file.first, file.second.size() + 1) != file.second;
+    });
+}
+
+// Whether the entry the desktop finds first in the system's data folders is the one an
+// installation of this very program holds: its files then serve the user.
+bool installedForSystem(const QStringList& dataDirs, const QByteArray& entry) {
+    for (const QString& dir : dataDirs) {
+        if (const std::optional<QByteArray> installed =
+                readFile(dir + QLatin1Char('/') + entryPath, entry.size() + 1)) {
+            return *installed == entry;
+        }
+    }
+    return false;
+}
+
+// A type the system already has for .gdb files, which the entry then opens instead of
+// ours; our own when there is none.
+QString systemType() {
+    for (const QMimeType& type : QMimeDatabase().mimeTypesForFileName(QStringLiteral("file.gdb"))) {
+        if (type.name() != ownType) {
+            return type.name();
+        }
+    }
+    return ownType;
+}
+
+// Writes what differs; the value lists the paths written.
+core::Result<QStringList> writeAll(const QString& dataHome, const Files& files) {
+    QStringList written;
+    for (const auto& file : files) {
+        const auto change = [&file](const AtomicFile::Snapshot& current) {
+            return current.exists && current.bytes == file.second ? AtomicFile::Edit::keep()
+                                                                  : AtomicFile::Edit::write(file.second);
+        };
+        const core::Result<bool> result =
+            AtomicFile(dataHome + QLatin1Char('/') + file.first).update(change, AtomicFile::Look::FirstWithoutLock);
+        if (!result.ok()) {
+            return result.error();
+        }
+        if (result.value()) {
+            written << file.first;
+        }
+    }
+    return written;
+}
+
+// Removes the files of ours that are not wanted, and only where their bytes are what a
+// start writes (the entry for any program and type): a file the user wrote under one of
+// these names stays. The value lists the paths removed.
+core::Result<QStringList> removeUnwanted(const QString& dataHome, const Files& wanted) {
+    QStringList removed;
+    for (const Files* ours : {&programFiles(), &typeFiles()}) {
+        for (const auto& [path, bytes] : *ours) {
+            if (wanted.count(path) != 0) {
+                continue;
+            }
+            const QString file = dataHome + QLatin1Char('/') + path;
+            const bool isEntry = path == entryPath;
+            const std::optional<QByteArray> onDisk = readFile(file, isEntry ? -1 : bytes.size() + 1);
+            if (!onDisk || !(isEntry ? DesktopEntry::isFilledIn(bytes, *onDisk) : *onDisk == bytes)) {
+                continue;
+            }
+            if (!QFile::remove(file)) {
+                return core::fail(QStringLiteral("%1 could not be removed").arg(QDir::toNativeSeparators(file)));
+            }
+            removed << path;
+        }
+    }
+    return removed;
+}
+
+// A cache is rebuilt when a file under its folder changed, or when it was never built for
+// files we want there.
+core::Result<> refreshCaches(const QString& dataHome, const Files& wanted, const QStringList& changed) {
+    const auto needed = [&](const QString& folder, const QString& cache) {
+        const auto under = [&folder](const QString& path) { return path.startsWith(folder + QLatin1Char('/')); };
+        return std::any_of(changed.cbegin(), changed.cend(), under) ||
+               (std::any_of(wanted.cbegin(), wanted.cend(), [&](const auto& file) { return under(file.first); }) &&
+                !QFileInfo::exists(dataHome + QLatin1Char('/') + folder + QLatin1Char('/') + cache));
     };
-    const bool needMimeCache = plan.files.count(DesktopPlan::mimePackagePath(folders.dataHome)) != 0 &&
-                               !QFileInfo::exists(folders.mime() + QStringLiteral("/mime.cache"));
-    if (changedUnder(folders.mime()) || needMimeCache) {
-        if (const core::Result<> r = CacheTools::updateMimeDatabase(folders.mime()); !r) {
+    if (needed(QStringLiteral("mime"), QStringLiteral("mime.cache"))) {
+        if (const core::Result<> r = CacheTools::updateMimeDatabase(dataHome + QStringLiteral("/mime")); !r) {
             return r;
         }
     }
-    // An installation's entry is in the system's cache: the user's folder needs one only
-    // for entries of its own.
-    const bool needDesktopCache =
-        std::any_of(plan.files.cbegin(), plan.files.cend(),
-                    [&](const auto& file) { return DesktopFiles::isUnder(file.first, folders.applications()); }) &&
-        !QFileInfo::exists(folders.applications() + QStringLiteral("/mimeinfo.cache"));
-    if (changedUnder(folders.applications()) || needDesktopCache) {
-        return CacheTools::updateDesktopDatabase(folders.applications());
+    if (needed(QStringLiteral("applications"), QStringLiteral("mimeinfo.cache"))) {
+        return CacheTools::updateDesktopDatabase(dataHome + QStringLiteral("/applications"));
     }
     return {};
 }
 
-// Writes the plan, removes what the last sync wrote and the plan no longer holds, and
-// rebuilds the caches; the record comes last, so that after a failure the next start
-// tries again.
-core::Result<> bringToDesktop(const Folders& folders, const DesktopPlan& plan, const QStringList& earlierFiles,
-                              const QByteArray& fingerprint, bool takeDefault) {
-    const core::Result<QStringList> written = DesktopFiles::writeAll(plan.files);
-    if (!written) {
+// The program as an application for mimeType in mimeapps.list; a file that already says so
+// is neither locked nor written, and one that cannot be read as a list is left as it is.
+core::Result<> associate(const QString& configHome, const QString& mimeType, bool takeDefault) {
+    const QString path = configHome + QStringLiteral("/mimeapps.list");
+    auto edit = [&](const AtomicFile::Snapshot& current) {
+        MimeAppsList list;
+        if (const core::Result<> parsed = list.parse(current.bytes); !parsed) {
+            return AtomicFile::Edit::fail(
+                QStringLiteral("%1 cannot be read as a list of applications (%2) and was left as it is")
+                    .arg(QDir::toNativeSeparators(path), parsed.error().message()));
+        }
+        if (takeDefault) {
+            list.makeDefault(mimeType, desktopId);
+        } else {
+            list.addAssociation(mimeType, desktopId);
+        }
+        return list.changed() ? AtomicFile::Edit::write(list.bytes()) : AtomicFile::Edit::keep();
+    };
+    if (const core::Result<bool> written = AtomicFile(path).update(edit, AtomicFile::Look::FirstWithoutLock);
+        !written.ok()) {
         return written.error();
     }
-    const core::Result<QStringList> removed = DesktopFiles::removeStale(earlierFiles, plan.files, folders.owned());
-    if (!removed) {
-        return removed.error();
-    }
-    if (const core::Result<> r = refreshCaches(folders, plan, written.value() + removed.value()); !r) {
-        return r;
-    }
-    if (const core::Result<> r =
-            MimeAppsFile::apply(MimeAppsFile::path(folders.configHome), plan.associations, takeDefault);
-        !r) {
-        return r;
-    }
-    if (const core::Result<bool> r =
-            DesktopFiles::writeIfChanged(SyncState::path(folders.dataHome), SyncState::text(fingerprint, plan));
-        !r.ok()) {
-        return r.error();
-    }
     return {};
 }
 
-core::Result<> sync(registry::RegistryStore& store, DesktopRegistration::Mode mode, const QString& executablePath,
-                    const DesktopRegistration::IconSource& ownIcon) {
-    const Folders folders{.dataHome = core::XdgPaths::dataHome(), .configHome = core::XdgPaths::configHome()};
-    const bool takeDefault = mode == DesktopRegistration::Mode::SetUp;
-    const std::vector<FileType> types = FileType::registered(store);
-    // A store that cannot be read answers as if empty; taken at its word, that would
-    // remove the registration from the desktop.
-    if (types.empty()) {
-        if (const core::Result<> readable = store.readable(); !readable) {
-            return readable.error();
+core::Result<> sync(DesktopRegistration::Mode mode, const QString& program) {
+    const QString dataHome = core::XdgPaths::dataHome();
+    Files wanted = wantedFor(program, ownType);
+    QString mimeType = ownType;
+    QStringList changed;
+    if (installedForSystem(core::XdgPaths::dataDirs(dataHome), wanted.at(entryPath))) {
+        wanted.clear();
+    } else if (differs(dataHome, wanted)) {
+        // Only a start with something to write asks what the system calls a .gdb file.
+        mimeType = systemType();
+        if (mimeType != ownType) {
+            wanted = wantedFor(program, mimeType);
         }
+        const core::Result<QStringList> written = writeAll(dataHome, wanted);
+        if (!written.ok()) {
+            return written.error();
+        }
+        changed = written.value();
     }
-    const QStringList dataDirs = core::XdgPaths::dataDirs(folders.dataHome);
-    const SystemMimeTypes system(dataDirs);
-    const QString installation = SystemInstallation::folderFor(dataDirs, executablePath);
-    const QByteArray fingerprint = SyncState::fingerprintOf(types, executablePath, static_cast<bool>(ownIcon),
-                                                            folders.dataHome, folders.configHome, system, installation);
-
-    const std::optional<SyncState> last = SyncState::read(SyncState::path(folders.dataHome));
-    if (last && last->fingerprint == fingerprint && last->filesExist()) {
-        // The desktop holds what the store says. A set-up run still claims the default,
-        // which the user may have given to another application since.
-        return takeDefault ? MimeAppsFile::apply(MimeAppsFile::path(folders.configHome), last->associations, true)
-                           : core::Result<>();
+    const core::Result<QStringList> removed = removeUnwanted(dataHome, wanted);
+    if (!removed.ok()) {
+        return removed.error();
     }
-    DesktopPlan plan = DesktopPlan::make(types, executablePath, ownIcon, folders.dataHome, system);
-    // Installed for the system, the program leaves no copy in the home, and takes back
-    // those an earlier start (from a build tree, say) wrote: they would hide the installed
-    // files. The associations stay, so that the set-up run still makes it the default.
-    if (!installation.isEmpty()) {
-        plan.leaveToInstallation(folders.dataHome, installation);
+    changed += removed.value();
+    if (const core::Result<> r = refreshCaches(dataHome, wanted, changed); !r) {
+        return r;
     }
-    return bringToDesktop(folders, plan, last ? last->files : QStringList(), fingerprint, takeDefault);
+    return associate(core::XdgPaths::configHome(), mimeType, mode == DesktopRegistration::Mode::SetUp);
 }
 
 QString sentence(const QString& reason) {
@@ -125,9 +237,8 @@ QString sentence(const QString& reason) {
 
 } // namespace
 
-core::Result<> DesktopRegistration::Sync(registry::RegistryStore& store, Mode mode, const QString& executablePath,
-                                         const IconSource& ownIcon) {
-    if (const core::Result<> result = sync(store, mode, executablePath, ownIcon); !result) {
+core::Result<> DesktopRegistration::Sync(Mode mode, const QString& program) {
+    if (const core::Result<> result = sync(mode, program); !result) {
         return core::fail(sentence(result.error().message()));
     }
     return {};

@@ -1,11 +1,10 @@
 #pragma once
-// Brings the user's desktop (XDG shared MIME database, desktop entries, mimeapps.list,
-// icon theme) in line with the file types registered under HKEY_CLASSES_ROOT, as the
-// system shell would read them on Windows.
+// Puts the program's desktop files (its entry, the .gdb type's MIME package and the icons,
+// compiled in from data/) into the user's data folder, and makes the program an application
+// for the type in mimeapps.list. A start writes only the files that differ from what is on
+// disk, so an unchanged desktop costs a read of each and a damaged one is mended.
 
 #include "core/Result.h"
-#include "desktop/DesktopPlan.h"
-#include "registry/RegistryStore.h"
 
 #include <QString>
 
@@ -15,15 +14,14 @@ class DesktopRegistration {
 public:
     enum class Mode {
         SetUp, // the user asked to register: also make this program the type's default
-        Open,  // a start with a file: keep the association current, never take the default
+        Open,  // a start with a file: keep the association, never take the default
     };
 
-    using IconSource = DesktopPlan::IconSource;
-
-    // Writes and runs nothing when the registered types are what was last brought to the
-    // desktop. A failure carries one sentence for the user.
-    static core::Result<> Sync(registry::RegistryStore& store, Mode mode, const QString& executablePath,
-                               const IconSource& ownIcon);
+    // program: the running program, as the entry names it. A program installed for the
+    // system (its entry, the template filled in for it, comes first in $XDG_DATA_DIRS)
+    // keeps no copy in the home and removes those a start wrote. A failure carries one
+    // sentence for the user.
+    static core::Result<> Sync(Mode mode, const QString& program);
 };
 
 } // namespace brenmoor::desktop

@@ -1,5 +1,5 @@
-// The registered open command as a desktop entry's Exec line: split, quoted, escaped, and
-// read back from the entry's text as the program a launcher starts.
+// The desktop entry's template filled in for a program: TryExec and Exec quoted and escaped so
+// that a launcher starts exactly that path, and a filled-in entry recognised as one.
 
 #include "desktop/DesktopEntry.h"
 
@@ -9,50 +9,65 @@ using brenmoor::desktop::DesktopEntry;
 
 namespace {
 
-// The registered command as the desktop entry's Exec line in the file.
-struct ExecCase {
-    const char* command;
+const QByteArray fixture = "[Desktop Entry]\nTryExec=@TRY_EXEC@\nExec=@EXEC@ %f\nMimeType=@MIME_TYPE@;\n";
+
+// A program path and its TryExec and Exec lines in the file.
+struct ProgramCase {
+    const char* program;
+    const char* tryExec;
     const char* exec;
 };
 
-class ExecLine : public ::testing::TestWithParam<ExecCase> {};
+class FilledIn : public ::testing::TestWithParam<ProgramCase> {};
 
-TEST_P(ExecLine, KeepsEveryCharacterOfTheProgramAndArguments) {
-    const QString command = QString::fromUtf8(GetParam().command);
-    const QStringList args = DesktopEntry::splitCommand(command);
-    EXPECT_EQ(DesktopEntry::escapeValue(DesktopEntry::execFromArguments(args)).toStdString(), GetParam().exec);
-
-    DesktopEntry entry;
-    entry.exec = DesktopEntry::execFromArguments(args);
-    EXPECT_EQ(DesktopEntry::startedProgram(entry.text()), args.front());
-}
-
-TEST(StartedProgram, IsReadFromTheMainGroupOnly) {
-    EXPECT_EQ(DesktopEntry::startedProgram("[Desktop Action new]\nExec=/usr/bin/other\n"
-                                           "[Desktop Entry]\nName=B\nExec = /usr/bin/brenmoor %f\n"),
-              QStringLiteral("/usr/bin/brenmoor"));
-    EXPECT_EQ(DesktopEntry::startedProgram("[Desktop Entry]\nName=B\nTryExec=/usr/bin/brenmoor\n"), QString());
+TEST_P(FilledIn, NamesTheProgramExactlyAndIsRecognised) {
+    const QString program = QString::fromUtf8(GetParam().program);
+    const QByteArray text = DesktopEntry::filled(fixture, program, QStringLiteral("application/x-brenmoor-gdb"));
+    EXPECT_EQ(text.toStdString(), "[Desktop Entry]\nTryExec=" + std::string(GetParam().tryExec) +
+                                      "\nExec=" + GetParam().exec + " %f\nMimeType=application/x-brenmoor-gdb;\n");
+    EXPECT_TRUE(DesktopEntry::isFilledIn(fixture, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, ExecLine,
+    Programs, FilledIn,
     ::testing::Values(
-        ExecCase{.command = R"("/usr/bin/brenmoor" "%1")", .exec = R"(/usr/bin/brenmoor %f)"},
-        ExecCase{.command = R"("/opt/My Apps/brenmoor" "%1")", .exec = R"("/opt/My Apps/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/it's/brenmoor" "%1")", .exec = R"("/opt/it's/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/a"b/brenmoor" "%1")", .exec = R"("/opt/a\\"b/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/$HOME/brenmoor" "%1")", .exec = R"("/opt/\\$HOME/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/a\b/brenmoor" "%1")", .exec = R"("/opt/a\\\\b/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/a\/brenmoor" "%1")", .exec = R"("/opt/a\\\\/brenmoor" %f)"},
-        ExecCase{.command = R"("/opt/`id`/brenmoor" "%1")", .exec = R"("/opt/\\`id\\`/brenmoor" %f)"},
-        ExecCase{.command = R"("/usr/bin/brenmoor" "--title=100%" "%1")",
-                 .exec = R"(/usr/bin/brenmoor --title=100%% %f)"},
-        ExecCase{.command = R"("/opt/50% off/brenmoor" "%1")",
-                 .exec = R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "/opt/50%% off/brenmoor" %f)"},
-        ExecCase{.command = "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" \"%1\"",
-                 .exec = "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\" %f"},
-        ExecCase{.command = R"(/usr/bin/brenmoor %1)", .exec = R"(/usr/bin/brenmoor %f)"},
-        ExecCase{.command = R"("/usr/bin/brenmoor" "--db=%1" "%*")", .exec = R"(/usr/bin/brenmoor --db=%f)"},
-        ExecCase{.command = R"("/usr/bin/brenmoor" "-x" "a b" "")", .exec = R"(/usr/bin/brenmoor -x "a b" "")"}));
+        ProgramCase{.program = "/usr/bin/brenmoor", .tryExec = "/usr/bin/brenmoor", .exec = "/usr/bin/brenmoor"},
+        ProgramCase{.program = "/opt/My Apps/brenmoor",
+                    .tryExec = "/opt/My Apps/brenmoor",
+                    .exec = R"("/opt/My Apps/brenmoor")"},
+        ProgramCase{
+            .program = "/opt/it's/brenmoor", .tryExec = "/opt/it's/brenmoor", .exec = R"("/opt/it's/brenmoor")"},
+        ProgramCase{
+            .program = R"(/opt/a"b/brenmoor)", .tryExec = R"(/opt/a"b/brenmoor)", .exec = R"("/opt/a\\"b/brenmoor")"},
+        ProgramCase{
+            .program = "/opt/$HOME/brenmoor", .tryExec = "/opt/$HOME/brenmoor", .exec = R"("/opt/\\$HOME/brenmoor")"},
+        ProgramCase{
+            .program = R"(/opt/a\b/brenmoor)", .tryExec = R"(/opt/a\\b/brenmoor)", .exec = R"("/opt/a\\\\b/brenmoor")"},
+        ProgramCase{
+            .program = "/opt/`id`/brenmoor", .tryExec = "/opt/`id`/brenmoor", .exec = R"("/opt/\\`id\\`/brenmoor")"},
+        ProgramCase{.program = "/opt/tab\there/brenmoor",
+                    .tryExec = R"(/opt/tab\there/brenmoor)",
+                    .exec = R"("/opt/tab\there/brenmoor")"},
+        ProgramCase{.program = "/opt/50% off/brenmoor",
+                    .tryExec = "/opt/50% off/brenmoor",
+                    .exec = R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" "/opt/50%% off/brenmoor")"},
+        ProgramCase{.program = "/opt/100%/brenmoor",
+                    .tryExec = "/opt/100%/brenmoor",
+                    .exec = R"(/bin/sh -c "exec \\"\\$0\\" \\"\\$@\\"" /opt/100%%/brenmoor)"},
+        ProgramCase{
+            .program = "/opt/@EXEC@/brenmoor", .tryExec = "/opt/@EXEC@/brenmoor", .exec = "/opt/@EXEC@/brenmoor"},
+        ProgramCase{.program = "/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor",
+                    .tryExec = "/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor",
+                    .exec = "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\""}));
+
+TEST(IsFilledIn, OnlyTheTemplateWithItsValuesOnTheirLines) {
+    const QByteArray filled = DesktopEntry::filled(fixture, QStringLiteral("/usr/bin/brenmoor"), QStringLiteral("x/y"));
+    for (const QByteArray& other :
+         {filled + "NoDisplay=true\n", QByteArray(filled).replace("[Desktop Entry]", "[Other]"),
+          QByteArray(filled).replace("TryExec=/usr", "TryExec=/usr\nName=X\n"), filled.left(filled.size() - 1),
+          QByteArray()}) {
+        EXPECT_FALSE(DesktopEntry::isFilledIn(fixture, other)) << other.constData();
+    }
+}
 
 } // namespace

@@ -1,45 +1,68 @@
-// The desktop side of the file-type registration: what a sync writes, that an unchanged
-// desktop is left alone, that a failure leaves the next start to finish the work, and that
-// a program installed for the system keeps no copy of its desktop files in the home.
+// The desktop side of the file-type registration: what a start writes, that an unchanged
+// desktop is left alone and a damaged one mended, that failures come back as a sentence,
+// and that a program installed for the system keeps no copy of its files in the home.
 
 #include "desktop/DesktopRegistration.h"
-#include "MemoryRegistryStore.h"
 #include "ScratchHome.h"
-#include "core/FileFaults.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QImage>
-#include <QUrl>
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <sys/stat.h>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-using namespace brenmoor::registry;
-using brenmoor::test::MemoryRegistryStore;
-
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::desktop::DesktopRegistration;
 using Mode = DesktopRegistration::Mode;
 
 namespace {
 
-QByteArray pngOfSize(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(QColor(200, 40, 40));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+const QString entry = QStringLiteral("applications/brenmoor.desktop");
+const QString package = QStringLiteral("mime/packages/brenmoor.xml");
+const QString icon48 = QStringLiteral("icons/hicolor/48x48/apps/brenmoor.png");
+const QString typeIcon256 = QStringLiteral("icons/hicolor/256x256/mimetypes/application-x-brenmoor-gdb.png");
+
+// The entry a start writes for /opt/brenmoor/bin/brenmoor.
+const QByteArray optEntry = "[Desktop Entry]\nType=Application\nVersion=1.4\nName=Brenmoor\n"
+                            "Comment=Create a database engine alias for an InterBase database file\nIcon=brenmoor\n"
+                            "TryExec=/opt/brenmoor/bin/brenmoor\nExec=/opt/brenmoor/bin/brenmoor %f\nTerminal=false\n"
+                            "Categories=Development;Database;\nMimeType=application/x-brenmoor-gdb;\n";
+
+QStringList everyFile() {
+    QStringList files{entry, package};
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString theme = QStringLiteral("icons/hicolor/%1x%1/").arg(size);
+        files << theme + QStringLiteral("apps/brenmoor.png")
+              << theme + QStringLiteral("mimetypes/application-x-brenmoor-gdb.png");
+    }
+    files.sort();
+    return files;
+}
+
+QByteArray sourceIcon(int size) {
+    return ScratchHome::readFile(QStringLiteral(BRENMOOR_DATA_DIR "/icons/%1x%1/brenmoor.png").arg(size));
+}
+
+// The desktop files under a data folder, relative to it.
+QStringList desktopFiles(const QString& dataDir) {
+    QStringList out;
+    for (const char* folder : {"applications", "mime/packages", "icons"}) {
+        QDirIterator it(dataDir + QLatin1Char('/') + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next().mid(dataDir.size() + 1);
+            if (!path.endsWith(QLatin1String(".cache"))) {
+                out << path;
+            }
+        }
+    }
+    out.sort();
+    return out;
 }
 
 // Every file and folder under a tree with what a write would change about it.
@@ -60,65 +83,62 @@ TreeStamp stampTree(const QString& root) {
 class DesktopSync : public ::testing::Test {
 protected:
     void SetUp() override {
-        // No system MIME database: the type of our own is used unless a test says otherwise.
-        m_home.setEnv("XDG_DATA_DIRS", QFile::encodeName(m_home.path(QStringLiteral("system"))));
-        QDir().mkpath(m_home.path(QStringLiteral("system")));
-        // Stand-ins for the cache tools that record each run.
+        // System data folders of the test's own, empty unless a test fills them.
+        m_home.setEnv("XDG_DATA_DIRS",
+                      QFile::encodeName(system() + QStringLiteral("/first:") + system() + QStringLiteral("/second")));
+        // Stand-ins for the cache tools that record each run and leave a cache behind.
         const QString bin = m_home.path(QStringLiteral("bin"));
-        for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        for (const auto& [tool, cache] : {std::pair{"update-mime-database", "\"$1/mime.cache\""},
+                                          std::pair{"update-desktop-database", "\"$2/mimeinfo.cache\""}}) {
             const QString script = bin + QLatin1Char('/') + QLatin1String(tool);
             ScratchHome::writeFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" +
-                                               QFile::encodeName(toolLog()) + "'\n");
+                                               QFile::encodeName(toolLog()) + "'\ntouch " + cache + "\n");
             QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         }
         m_home.setEnv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
-        m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
-                             QStringLiteral("InterBase Database"), m_exe);
     }
-    void TearDown() override { FileFaults::clear(); }
 
     bool sync(Mode mode) {
-        const brenmoor::core::Result<> synced = DesktopRegistration::Sync(m_store, mode, m_exe, &pngOfSize);
+        const brenmoor::core::Result<> synced = DesktopRegistration::Sync(mode, m_exe);
         m_error = synced ? QString() : synced.error().message();
         return synced.ok();
     }
+    QString system() const { return m_home.path(QStringLiteral("system")); }
     QString toolLog() const { return m_home.path(QStringLiteral("tools.log")); }
     QString data(const QString& rel) const { return m_home.dataHome() + QLatin1Char('/') + rel; }
     QString mimeApps() const { return m_home.configHome() + QStringLiteral("/mimeapps.list"); }
+    // What the stand-in records for the cache of a folder, "mime" or "applications".
+    QByteArray toolRun(const QString& folder) const {
+        return (folder == QLatin1String("mime") ? "update-mime-database " : "update-desktop-database -q ") +
+               QFile::encodeName(data(folder)) + "\n";
+    }
 
     ScratchHome m_home;
-    MemoryRegistryStore m_store;
     QString m_exe = QStringLiteral("/opt/brenmoor/bin/brenmoor");
     QString m_error;
 };
 
-TEST_F(DesktopSync, FirstRunWritesTheDesktopFilesAndRunsTheCacheTools) {
+TEST_F(DesktopSync, FirstStartWritesTheDesktopFilesAndRunsTheCacheTools) {
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
 
-    const QByteArray package = ScratchHome::readFile(data(QStringLiteral("mime/packages/brenmoor.xml")));
-    EXPECT_TRUE(package.contains("<mime-type type=\"application/x-brenmoor-gdb\">")) << package.constData();
-    EXPECT_TRUE(package.contains("<comment>InterBase Database</comment>"));
-    EXPECT_TRUE(package.contains("<glob pattern=\"*.gdb\"/>"));
-    EXPECT_TRUE(package.contains("<icon name=\"application-x-brenmoor-gdb\"/>"));
-
-    const QByteArray entry = ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")));
-    EXPECT_TRUE(entry.contains("\nExec=/opt/brenmoor/bin/brenmoor %f\n")) << entry.constData();
-    EXPECT_TRUE(entry.contains("\nMimeType=application/x-brenmoor-gdb;\n"));
-    EXPECT_TRUE(entry.contains("\nIcon=brenmoor\n"));
-
-    for (const int size : {16, 32, 48, 256}) {
-        const QString dir = data(QStringLiteral("icons/hicolor/%1x%1/").arg(size));
-        EXPECT_EQ(ScratchHome::readFile(dir + QStringLiteral("apps/brenmoor.png")), pngOfSize(size)) << size;
-        EXPECT_EQ(ScratchHome::readFile(dir + QStringLiteral("mimetypes/application-x-brenmoor-gdb.png")),
-                  pngOfSize(size))
+    EXPECT_EQ(desktopFiles(m_home.dataHome()), everyFile());
+    EXPECT_EQ(ScratchHome::readFile(data(entry)), optEntry);
+    const QByteArray types = ScratchHome::readFile(data(package));
+    EXPECT_TRUE(types.contains("<mime-type type=\"application/x-brenmoor-gdb\">")) << types.constData();
+    EXPECT_TRUE(types.contains("<glob pattern=\"*.gdb\"/>"));
+    EXPECT_TRUE(types.contains("<icon name=\"application-x-brenmoor-gdb\"/>"));
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const QString theme = data(QStringLiteral("icons/hicolor/%1x%1/").arg(size));
+        EXPECT_EQ(ScratchHome::readFile(theme + QStringLiteral("apps/brenmoor.png")), sourceIcon(size)) << size;
+        EXPECT_EQ(ScratchHome::readFile(theme + QStringLiteral("mimetypes/application-x-brenmoor-gdb.png")),
+                  sourceIcon(size))
             << size;
     }
     EXPECT_EQ(ScratchHome::readFile(mimeApps()),
               "[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
               "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
     EXPECT_EQ(ScratchHome::readFile(toolLog()),
-              "update-mime-database " + QFile::encodeName(data(QStringLiteral("mime"))) +
-                  "\nupdate-desktop-database -q " + QFile::encodeName(data(QStringLiteral("applications"))) + "\n");
+              toolRun(QStringLiteral("mime")) + toolRun(QStringLiteral("applications")));
 }
 
 TEST_F(DesktopSync, UnchangedStartWritesNothingAndRunsNothing) {
@@ -130,23 +150,96 @@ TEST_F(DesktopSync, UnchangedStartWritesNothingAndRunsNothing) {
         EXPECT_EQ(stampTree(m_home.root()), before);
         EXPECT_EQ(ScratchHome::readFile(toolLog()), log);
     }
-
-    // Started from another place: the entry follows the program, the caches are rebuilt.
-    m_exe = QStringLiteral("/home/ann/brenmoor-2/brenmoor");
-    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
-                         QStringLiteral("InterBase Database"), m_exe);
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
-                    .contains("\nExec=/home/ann/brenmoor-2/brenmoor %f\n"));
-    EXPECT_TRUE(ScratchHome::readFile(toolLog()).contains("update-desktop-database"));
-    EXPECT_NE(ScratchHome::readFile(toolLog()), log);
 }
 
-TEST_F(DesktopSync, SetUpRunReclaimsTheDefaultEvenWhenNothingElseChanged) {
+// What happened to the desktop since the last start, and what the next start rewrites.
+struct MendCase {
+    const char* name;
+    std::function<void(const QString& dataHome)> change;
+    QString program;
+    QStringList rewritten;
+    QStringList caches; // the folders whose cache tool runs, in order
+};
+
+void PrintTo(const MendCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Mend : public DesktopSync, public ::testing::WithParamInterface<MendCase> {};
+
+TEST_P(Mend, RewritesOnlyWhatDiffers) {
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    QFile::remove(toolLog());
+    GetParam().change(m_home.dataHome());
+    TreeStamp before = stampTree(m_home.dataHome());
+
+    m_exe = GetParam().program;
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    EXPECT_EQ(desktopFiles(m_home.dataHome()), everyFile());
+    EXPECT_TRUE(ScratchHome::readFile(data(entry)).contains("\nTryExec=" + m_exe.toUtf8() + "\n"));
+    EXPECT_EQ(ScratchHome::readFile(data(icon48)), sourceIcon(48));
+    EXPECT_EQ(ScratchHome::readFile(data(typeIcon256)), sourceIcon(256));
+    // The files rewritten are the ones named, and only those.
+    TreeStamp after = stampTree(m_home.dataHome());
+    for (const QString& path : everyFile()) {
+        EXPECT_EQ(after[data(path)] != before[data(path)], GetParam().rewritten.contains(path)) << path.toStdString();
+    }
+    QByteArray runs;
+    for (const QString& folder : GetParam().caches) {
+        runs += toolRun(folder);
+    }
+    EXPECT_EQ(ScratchHome::readFile(toolLog()), runs);
+}
+
+const QString opt = QStringLiteral("/opt/brenmoor/bin/brenmoor");
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Mend,
+    ::testing::Values(
+        MendCase{.name = "EntryDeleted",
+                 .change = [](const QString& d) { QFile::remove(d + QLatin1Char('/') + entry); },
+                 .program = opt,
+                 .rewritten = {entry},
+                 .caches = {QStringLiteral("applications")}},
+        MendCase{
+            .name = "EntryCutShort",
+            .change = [](const QString& d) { ScratchHome::writeFile(d + QLatin1Char('/') + entry, optEntry.left(40)); },
+            .program = opt,
+            .rewritten = {entry},
+            .caches = {QStringLiteral("applications")}},
+        MendCase{.name = "PackageOverwritten",
+                 .change = [](const QString& d) { ScratchHome::writeFile(d + QLatin1Char('/') + package, "<x/>\n"); },
+                 .program = opt,
+                 .rewritten = {package},
+                 .caches = {QStringLiteral("mime")}},
+        MendCase{.name = "IconsDeleted",
+                 .change =
+                     [](const QString& d) {
+                         QFile::remove(d + QLatin1Char('/') + icon48);
+                         QFile::remove(d + QLatin1Char('/') + typeIcon256);
+                     },
+                 .program = opt,
+                 .rewritten = {icon48, typeIcon256},
+                 .caches = {}},
+        MendCase{.name = "MimeCacheDeleted",
+                 .change = [](const QString& d) { QFile::remove(d + QStringLiteral("/mime/mime.cache")); },
+                 .program = opt,
+                 .rewritten = {},
+                 .caches = {QStringLiteral("mime")}},
+        MendCase{.name = "ProgramMoved",
+                 .change = [](const QString&) {},
+                 .program = QStringLiteral("/home/ann/brenmoor 2/brenmoor"),
+                 .rewritten = {entry},
+                 .caches = {QStringLiteral("applications")}}),
+    [](const ::testing::TestParamInfo<MendCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DesktopSync, SetUpRunReclaimsTheDefaultAndAStartWithAFileLeavesItToTheUser) {
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
     ScratchHome::writeFile(mimeApps(), "[Default Applications]\napplication/x-brenmoor-gdb=other.desktop;\n");
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_EQ(ScratchHome::readFile(mimeApps()), "[Default Applications]\napplication/x-brenmoor-gdb=other.desktop;\n");
+    EXPECT_EQ(ScratchHome::readFile(mimeApps()),
+              "[Default Applications]\napplication/x-brenmoor-gdb=other.desktop;\n"
+              "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
     EXPECT_TRUE(
         ScratchHome::readFile(mimeApps())
@@ -171,147 +264,34 @@ TEST_F(DesktopSync, MimeAppsListBehindASymbolicLinkIsWrittenWhereItPoints) {
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-TEST_F(DesktopSync, FailuresComeBackAsASentenceAndAreRetriedNextStart) {
-    // A desktop entry that may not be written.
-    FileFaults::setHook([](FileOp op, const QString& path) {
-        return op == FileOp::Write && path.endsWith(QStringLiteral(".desktop")) ? ENOSPC : 0;
-    });
+TEST_F(DesktopSync, FailuresComeBackAsASentenceAndTheNextStartFinishesTheWork) {
+    // A file where the entry's folder should be: the entry cannot be written, whoever runs.
+    ScratchHome::writeFile(data(QStringLiteral("applications")), "not a folder");
     EXPECT_FALSE(sync(Mode::Open));
-    EXPECT_TRUE(m_error.contains(QStringLiteral("brenmoor.desktop"))) << m_error.toStdString();
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("brenmoor/desktop-sync"))));
-    FileFaults::clear();
+    EXPECT_TRUE(m_error.startsWith(QStringLiteral("The file type could not be registered with the desktop: ")))
+        << m_error.toStdString();
+    EXPECT_TRUE(m_error.contains(data(QStringLiteral("applications")))) << m_error.toStdString();
+    EXPECT_FALSE(QFile::exists(mimeApps()));
+    QFile::remove(data(QStringLiteral("applications")));
 
     // A mimeapps.list that cannot be read as text is left exactly as found.
     const QByteArray garbage("[Default Applications]\n\xff\xfe\n", 26);
     ScratchHome::writeFile(mimeApps(), garbage);
     EXPECT_FALSE(sync(Mode::SetUp));
-    EXPECT_TRUE(m_error.startsWith(QStringLiteral("The file type could not be registered with the desktop: ")))
-        << m_error.toStdString();
     EXPECT_TRUE(m_error.contains(QStringLiteral("mimeapps.list"))) << m_error.toStdString();
     EXPECT_EQ(ScratchHome::readFile(mimeApps()), garbage);
     QFile::remove(mimeApps());
 
-    // Nothing was recorded as done, so the next start finishes the work.
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_TRUE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+    EXPECT_EQ(ScratchHome::readFile(data(entry)), optEntry);
     EXPECT_TRUE(QFile::exists(mimeApps()));
 }
 
-TEST_F(DesktopSync, TypeTheSystemKnowsForTheGlobIsUsedInsteadOfOurOwn) {
-    ScratchHome::writeFile(m_home.path(QStringLiteral("system/mime/globs2")),
-                           "# comment\n50:application/x-other:*.gdbm\n50:application/x-interbase:*.GDB\n");
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
-                    .contains("\nMimeType=application/x-interbase;\n"));
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
-    EXPECT_EQ(ScratchHome::readFile(mimeApps()), "[Added Associations]\napplication/x-interbase=brenmoor.desktop;\n");
-}
-
-TEST_F(DesktopSync, TypeOfAnotherProgramGetsAHiddenEntryOfItsOwn) {
-    m_store.registerType(QStringLiteral(".abc"), QStringLiteral("Abc File"), QStringLiteral("Abc data"),
-                         QStringLiteral("/usr/bin/abc viewer"));
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    const QByteArray other = ScratchHome::readFile(data(QStringLiteral("applications/brenmoor-abc-file.desktop")));
-    EXPECT_TRUE(other.contains("\nName=Abc data\n")) << other.constData();
-    EXPECT_TRUE(other.contains("\nExec=\"/usr/bin/abc viewer\" %f\n"));
-    EXPECT_TRUE(other.contains("\nNoDisplay=true\n"));
-    EXPECT_TRUE(other.contains("\nMimeType=application/x-brenmoor-abc;\n"));
-    EXPECT_FALSE(other.contains("Icon="));
-    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("applications/brenmoor.desktop")))
-                    .contains("\nMimeType=application/x-brenmoor-gdb;\n"));
-    EXPECT_TRUE(ScratchHome::readFile(data(QStringLiteral("mime/packages/brenmoor.xml")))
-                    .contains("<glob pattern=\"*.abc\"/>"));
-}
-
-TEST_F(DesktopSync, TypeNoLongerRegisteredHasItsFilesRemoved) {
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    ASSERT_TRUE(m_store
-                    .writeString(HKEY_CLASSES_ROOT, QStringLiteral("InterBase Database File\\Shell\\Open\\Command"),
-                                 QString(), QString())
-                    .ok());
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("mime/packages/brenmoor.xml"))));
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("icons/hicolor/16x16/apps/brenmoor.png"))));
-}
-
-// The record of the last sync names the files to remove when a type goes; a record that
-// names anything outside the folders a sync writes must not cost the user that file.
-TEST_F(DesktopSync, RecordNamingOtherFilesRemovesNone) {
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    const QString record = data(QStringLiteral("brenmoor/desktop-sync"));
-    const QString precious = m_home.path(QStringLiteral("home/thesis.txt"));
-    const QString sneaky = data(QStringLiteral("applications/../thesis.txt"));
-    ScratchHome::writeFile(precious, "work");
-    ScratchHome::writeFile(data(QStringLiteral("thesis.txt")), "work");
-    QByteArray text = ScratchHome::readFile(record);
-    text += "file " + QUrl::toPercentEncoding(precious, "/") + "\n";
-    text += "file " + QUrl::toPercentEncoding(sneaky, "/") + "\n";
-    ScratchHome::writeFile(record, text.replace("fingerprint ", "fingerprint x"));
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_TRUE(QFile::exists(precious));
-    EXPECT_TRUE(QFile::exists(data(QStringLiteral("thesis.txt"))));
-}
-
-// The desktop files under a data folder, relative to it.
-QStringList desktopFiles(const QString& dataDir) {
-    QStringList out;
-    for (const char* folder : {"applications", "mime/packages", "icons"}) {
-        QDirIterator it(dataDir + QLatin1Char('/') + QLatin1String(folder), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            out << it.next().mid(dataDir.size() + 1);
-        }
-    }
-    out.sort();
-    return out;
-}
-
-TEST_F(DesktopSync, InstalledProgramTakesBackTheCopiesInTheHomeAndStillTakesTheDefault) {
-    // A run from a build tree leaves its copies in the home.
-    m_exe = QStringLiteral("/home/ann/brenmoor/build/src/app/brenmoor");
-    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
-                         QStringLiteral("InterBase Database"), m_exe);
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    const QStringList copies = desktopFiles(m_home.dataHome());
-    ASSERT_TRUE(copies.contains(QStringLiteral("applications/brenmoor.desktop"))) << copies.join(u' ').toStdString();
-    ASSERT_TRUE(copies.contains(QStringLiteral("mime/packages/brenmoor.xml")));
-
-    // A package installs the same files for the system, its entry starting the installed
-    // program, whose set-up run follows.
-    const QString system = m_home.path(QStringLiteral("system"));
-    for (const QString& file : copies) {
-        ScratchHome::writeFile(system + QLatin1Char('/') + file, ScratchHome::readFile(data(file)));
-    }
-    m_exe = QStringLiteral("/usr/bin/brenmoor");
-    ScratchHome::writeFile(system + QStringLiteral("/applications/brenmoor.desktop"),
-                           "[Desktop Entry]\nType=Application\nName=Brenmoor\nExec=/usr/bin/brenmoor %f\n"
-                           "MimeType=application/x-brenmoor-gdb;\n");
-    m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
-                         QStringLiteral("InterBase Database"), m_exe);
-    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
-
-    EXPECT_EQ(desktopFiles(m_home.dataHome()), QStringList());
-    EXPECT_FALSE(ScratchHome::readFile(data(QStringLiteral("brenmoor/desktop-sync"))).contains("\nfile "));
-    EXPECT_TRUE(ScratchHome::readFile(mimeApps())
-                    .contains("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"))
-        << ScratchHome::readFile(mimeApps()).constData();
-    // The caches in the home forget the copies.
-    EXPECT_TRUE(ScratchHome::readFile(toolLog()).endsWith(
-        "update-mime-database " + QFile::encodeName(data(QStringLiteral("mime"))) + "\nupdate-desktop-database -q " +
-        QFile::encodeName(data(QStringLiteral("applications"))) + "\n"))
-        << ScratchHome::readFile(toolLog()).constData();
-
-    // The next start finds nothing to do.
-    const TreeStamp before = stampTree(m_home.root());
-    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
-    EXPECT_EQ(stampTree(m_home.root()), before);
-}
-
-// Which system entry counts: the first the desktop finds, and only when it starts this program.
+// Which system entry makes the program an installed one: the first the desktop finds, and
+// only when its bytes are what a start of this program writes.
 struct InstalledEntryCase {
     const char* name;
-    std::vector<std::pair<const char*, QByteArray>> entries; // system folder -> Exec line
+    std::vector<std::pair<const char*, QByteArray>> entries; // system folder -> entry
     bool copyInTheHome;
 };
 
@@ -322,46 +302,56 @@ void PrintTo(const InstalledEntryCase& c, std::ostream* os) {
 class InstalledEntry : public DesktopSync, public ::testing::WithParamInterface<InstalledEntryCase> {};
 
 TEST_P(InstalledEntry, DecidesWhetherTheHomeGetsACopy) {
-    const QString system = m_home.path(QStringLiteral("system"));
-    m_home.setEnv("XDG_DATA_DIRS",
-                  QFile::encodeName(system + QStringLiteral("/first:") + system + QStringLiteral("/second")));
-    for (const auto& [folder, exec] : GetParam().entries) {
-        ScratchHome::writeFile(system + QLatin1Char('/') + QLatin1String(folder) +
-                                   QStringLiteral("/applications/brenmoor.desktop"),
-                               "[Desktop Entry]\nType=Application\nName=Brenmoor\n" + exec + "\n");
+    for (const auto& [folder, text] : GetParam().entries) {
+        ScratchHome::writeFile(system() + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + entry, text);
     }
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
-    EXPECT_EQ(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))), GetParam().copyInTheHome);
-    EXPECT_TRUE(ScratchHome::readFile(mimeApps()).contains("application/x-brenmoor-gdb=brenmoor.desktop;"));
+    EXPECT_EQ(desktopFiles(m_home.dataHome()), GetParam().copyInTheHome ? everyFile() : QStringList());
+    EXPECT_TRUE(ScratchHome::readFile(mimeApps())
+                    .startsWith("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"));
 }
+
+const QByteArray usrEntry = QByteArray(optEntry).replace("/opt/brenmoor/bin/", "/usr/bin/");
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, InstalledEntry,
-    ::testing::Values(InstalledEntryCase{.name = "StartsThisProgram",
-                                         .entries = {{"second", "Exec=/opt/brenmoor/bin/brenmoor %f"}},
-                                         .copyInTheHome = false},
-                      InstalledEntryCase{.name = "StartsThisProgramInQuotes",
-                                         .entries = {{"first", "Exec=\"/opt/brenmoor/bin/brenmoor\" %f"}},
-                                         .copyInTheHome = false},
-                      InstalledEntryCase{.name = "StartsAnotherProgram",
-                                         .entries = {{"first", "Exec=/usr/bin/brenmoor %f"}},
-                                         .copyInTheHome = true},
-                      InstalledEntryCase{.name = "NamesThisProgramOnlyAsAnArgument",
-                                         .entries = {{"first", "Exec=/usr/bin/env /opt/brenmoor/bin/brenmoor %f"}},
-                                         .copyInTheHome = true},
-                      InstalledEntryCase{.name = "HiddenBehindAnEarlierFolder",
-                                         .entries = {{"first", "Exec=/usr/bin/brenmoor %f"},
-                                                     {"second", "Exec=/opt/brenmoor/bin/brenmoor %f"}},
-                                         .copyInTheHome = true},
-                      InstalledEntryCase{.name = "None", .entries = {}, .copyInTheHome = true}),
+    ::testing::Values(
+        InstalledEntryCase{.name = "OfThisProgram", .entries = {{"second", optEntry}}, .copyInTheHome = false},
+        InstalledEntryCase{.name = "OfAnotherProgram", .entries = {{"first", usrEntry}}, .copyInTheHome = true},
+        InstalledEntryCase{.name = "EditedByTheAdministrator",
+                           .entries = {{"first", optEntry + "NoDisplay=true\n"}},
+                           .copyInTheHome = true},
+        InstalledEntryCase{.name = "HiddenBehindAnEarlierFolder",
+                           .entries = {{"first", usrEntry}, {"second", optEntry}},
+                           .copyInTheHome = true},
+        InstalledEntryCase{.name = "None", .entries = {}, .copyInTheHome = true}),
     [](const ::testing::TestParamInfo<InstalledEntryCase>& param) { return std::string(param.param.name); });
 
-TEST_F(DesktopSync, UnreadableStoreLeavesTheDesktopAsItIs) {
+TEST_F(DesktopSync, InstalledProgramRemovesTheCopiesAStartWroteAndKeepsTheUsersFiles) {
+    // A start from a build tree leaves its copies in the home; the user then edits the
+    // entry's copy and puts a picture of their own in place of one icon.
+    m_exe = QStringLiteral("/home/ann/brenmoor/build/src/app/brenmoor");
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
+    const QString ownIcon = QStringLiteral("icons/hicolor/16x16/apps/brenmoor.png");
+    ScratchHome::writeFile(data(ownIcon), "my own picture");
+
+    // The package's files for /opt/brenmoor/bin/brenmoor, and its set-up run.
+    ScratchHome::writeFile(system() + QStringLiteral("/second/") + entry, optEntry);
+    m_exe = QStringLiteral("/opt/brenmoor/bin/brenmoor");
+    QFile::remove(toolLog());
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    EXPECT_EQ(desktopFiles(m_home.dataHome()), QStringList{ownIcon});
+    EXPECT_TRUE(ScratchHome::readFile(mimeApps())
+                    .contains("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"));
+    // The caches in the home forget the copies.
+    EXPECT_EQ(ScratchHome::readFile(toolLog()),
+              toolRun(QStringLiteral("mime")) + toolRun(QStringLiteral("applications")));
+
+    // An entry the user changed is theirs, and stays.
+    const QByteArray edited = QByteArray(optEntry).replace("Name=Brenmoor", "Name=My Brenmoor");
+    ScratchHome::writeFile(data(entry), edited);
     const TreeStamp before = stampTree(m_home.root());
-    m_store.breakReading(QStringLiteral("registry.reg, line 3: a value outside a key"));
-    EXPECT_FALSE(sync(Mode::Open));
-    EXPECT_TRUE(m_error.contains(QStringLiteral("registry.reg, line 3"))) << m_error.toStdString();
+    ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     EXPECT_EQ(stampTree(m_home.root()), before);
 }
 

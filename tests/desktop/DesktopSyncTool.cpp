@@ -1,37 +1,31 @@
-// Drives the desktop side as a start of the program would, for the end-to-end tests:
-// registers ".gdb" for the given program in a store held in memory, then syncs the
-// desktop in the given mode with the program's own icon.
+// Brings the desktop in line as a start of the given program would, for the end-to-end and
+// proof tests. Says "loaded the MIME database" when the start did (its cache is mapped).
 //   desktop_sync_tool setup|open PROGRAM
 
-#include "MemoryRegistryStore.h"
 #include "desktop/DesktopRegistration.h"
-#include "desktop/ProgramIcon.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <cstdio>
-
-using namespace brenmoor::registry;
-using brenmoor::test::MemoryRegistryStore;
 
 using brenmoor::desktop::DesktopRegistration;
 
 int main(int argc, char** argv) {
-    QGuiApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 || (args[1] != QLatin1String("setup") && args[1] != QLatin1String("open"))) {
         std::fprintf(stderr, "usage: desktop_sync_tool setup|open PROGRAM\n");
         return 2;
     }
-    const QString program = args[2];
-    MemoryRegistryStore store;
-    store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
-                       QStringLiteral("InterBase Database"), program);
     const auto mode =
         args[1] == QLatin1String("setup") ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced = DesktopRegistration::Sync(store, mode, program, &brenmoor::desktop::ProgramIcon::png);
-        !synced) {
+    if (const auto synced = DesktopRegistration::Sync(mode, args[2]); !synced) {
         std::fprintf(stderr, "%s\n", synced.error().message().toLocal8Bit().constData());
         return 1;
+    }
+    if (QFile maps(QStringLiteral("/proc/self/maps"));
+        maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/mime/mime.cache")) {
+        std::printf("loaded the MIME database\n");
     }
     return 0;
 }

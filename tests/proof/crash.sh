@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A writer killed with SIGKILL at a random moment of a save, again and again, for one of the
-# files Brenmoor writes (engine | registry | mimeapps | sync-record). After every kill the file
+# files Brenmoor writes (engine | registry | mimeapps | desktop-entry). After every kill the file
 # parses and holds exactly the state before or after that save, and every save the writer
 # reported is in it. Each kill is counted by where it landed: before the temporary file
 # existed, during the write (the temporary file is there, the file not yet replaced), or
@@ -94,29 +94,22 @@ mimeapps)
       fail "kill $1: mimeapps.list is neither the state before nor after"$'\n'"$(diff "$scratch/after" "$target" | head)"
   }
   ;;
-sync-record)
-  target=$XDG_DATA_HOME/brenmoor/desktop-sync
+desktop-entry)
+  # A start of the program from another place rewrites the desktop entry: after a kill the
+  # entry names one program or the other, whole.
+  target=$XDG_DATA_HOME/applications/brenmoor.desktop
   program() { if [ $(($1 % 2)) -eq 0 ]; then echo "$program_a"; else echo "$program_b"; fi; }
   setup() {
-    timeout 60 "$desktop_sync_tool" setup "$program_b" || fail "the first sync failed"
-    cp "$target" "$scratch/record-b"
-    timeout 60 "$desktop_sync_tool" setup "$program_a" || fail "the second sync failed"
-    cp "$target" "$scratch/record-a"
-    if cmp -s "$scratch/record-a" "$scratch/record-b"; then fail "the two programs give the same record"; fi
+    timeout 60 "$desktop_sync_tool" setup "$program_b" >/dev/null || fail "the first sync failed"
+    cp "$target" "$scratch/entry-b"
+    timeout 60 "$desktop_sync_tool" setup "$program_a" >/dev/null || fail "the second sync failed"
+    cp "$target" "$scratch/entry-a"
   }
   writer() { cmd=("$desktop_sync_tool" setup "$(program "$1")"); }
   prepare() { :; }
-  # The record's fingerprint also covers the state of the desktop's MIME database, which a
-  # killed sync may have left half rebuilt: a changed record must be whole, list what the
-  # plan holds, and, since it is written last, follow a desktop entry for the program.
   check() {
-    local i=$1
-    cmp -s "$target" "$scratch/before" && return 0
-    [ "$(grep -c '^fingerprint [0-9a-f]\{64\}$' "$target")" -eq 1 ] || fail "kill $i: the record has no whole fingerprint"
-    diff <(grep -v '^fingerprint ' "$scratch/record-a") <(grep -v '^fingerprint ' "$target") >&2 ||
-      fail "kill $i: the sync record is not whole"
-    grep -q "^Exec=.*$(program "$i")" "$XDG_DATA_HOME/applications/brenmoor.desktop" ||
-      fail "kill $i: the record changed before the desktop entry named $(program "$i")"
+    cmp -s "$target" "$scratch/entry-a" || cmp -s "$target" "$scratch/entry-b" ||
+      fail "kill $1: the desktop entry is neither program's"$'\n'"$(cat "$target")"
   }
   ;;
 *) fail "unknown file: $which" ;;
