@@ -4,6 +4,9 @@
 
 #include "app/Unit1.h"
 #include "components/ShellExt.h"
+#include "platform/Dialogs.h"
+#include "platform/TSession.h"
+#include "registry/RegFileStore.h"
 
 #include <QFile>
 #include <QXmlStreamReader>
@@ -33,7 +36,10 @@ void DesktopDataTest::mimePackageNamesTheRegisteredType() {
     }
 
     // The window is made, never shown; it registers nothing until FormCreate.
-    const brenmoor::app::TfMain w({});
+    brenmoor::registry::RegFileStore store(brenmoor::registry::RegistryStore::defaultPath());
+    brenmoor::platform::TSession session;
+    brenmoor::platform::Dialogs dialogs;
+    const brenmoor::app::TfMain w({}, {store, session, dialogs});
     QCOMPARE(globs, QStringList{QLatin1Char('*') + w.ShellExt1->Extension()});
     QCOMPARE(comments, QStringList{w.ShellExt1->FileDescription()});
 }
