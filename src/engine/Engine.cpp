@@ -6,57 +6,13 @@
 #include "engine/ParameterString.h"
 
 #include <QDir>
-#include <optional>
 
 namespace brenmoor::engine {
 
 namespace {
 
-bool hasControl(const QString& text) {
-    for (const QChar c : text) {
-        if (c.category() == QChar::Other_Control) {
-            return true;
-        }
-    }
-    return false;
-}
-
 QString nativePath(const QString& path) {
     return QDir::toNativeSeparators(path);
-}
-
-core::Error invalidParameter(const QString& text) {
-    return core::fail(text, status::InvalidParameter);
-}
-
-// The alias with its parameters read from paramText, once name, driver type and
-// parameters are all acceptable.
-core::Result<Alias> checked(Alias alias, const QString& paramText) {
-    if (alias.name.isEmpty()) {
-        return invalidParameter(QStringLiteral("The alias name is empty."));
-    }
-    if (hasControl(alias.name)) {
-        return invalidParameter(QStringLiteral("The alias name contains a control character."));
-    }
-    if (alias.type.isEmpty() || hasControl(alias.type)) {
-        return invalidParameter(QStringLiteral("The driver type is empty or contains a control character."));
-    }
-    core::Result<ParameterString::Parameters> params = ParameterString::parse(paramText);
-    if (!params) {
-        return params.error();
-    }
-    QStringList seen;
-    for (const auto& [k, v] : params.value()) {
-        if (k.compare(QLatin1String("TYPE"), Qt::CaseInsensitive) == 0) {
-            return invalidParameter(QStringLiteral("TYPE is set by the driver type, not a parameter."));
-        }
-        if (seen.contains(k, Qt::CaseInsensitive)) {
-            return invalidParameter(QStringLiteral("The parameter %1 is given twice.").arg(k));
-        }
-        seen.append(k);
-    }
-    alias.parameters = std::move(params).value();
-    return alias;
 }
 
 } // namespace
@@ -149,17 +105,21 @@ DBIResult Engine::addAlias(const void* hCfg, const QByteArray& name, const QByte
         }
         decoded.append(text.value());
     }
-    const core::Result<Alias> alias = checked(Alias{decoded[0], decoded[1], {}}, decoded[2]);
-    if (!alias) {
-        return fail(alias.error());
+    core::Result<ParameterString::Parameters> parameters = ParameterString::parse(decoded[2]);
+    if (!parameters) {
+        return fail(parameters.error());
     }
-    if (taken(alias.value().name)) {
+    const Alias alias{decoded[0], decoded[1], std::move(parameters).value()};
+    if (const core::Result<> valid = EngineConfig::check(alias); !valid) {
+        return fail(valid.error());
+    }
+    if (taken(alias.name)) {
         return fail(status::NameNotUnique, {status::nameNotUniqueText()});
     }
     if (persist && (m_mode & cfgmode::Persistent)) {
-        m_unsaved.append(alias.value());
+        m_unsaved.append(alias);
     } else {
-        m_sessionAliases.append(alias.value());
+        m_sessionAliases.append(alias);
     }
     return ok();
 }
@@ -191,28 +151,26 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     // serves when the file is unchanged, and is only replaced once the write succeeded.
     DBIResult refusal = status::Ok;
     QStringList texts;
-    std::optional<EngineConfig> reread;
-    QByteArray written;
+    EngineConfig next = m_config;
     const core::Result<bool> result = file.update([&](const core::AtomicFile::Snapshot& now) {
-        const EngineConfig* base = &m_config;
-        if (now.bytes != m_config.bytes()) {
-            reread.emplace();
-            if (const core::Result<> parsed = reread->parse(now.bytes); !parsed) {
+        if (now.bytes != next.bytes()) {
+            EngineConfig reread;
+            if (const core::Result<> parsed = reread.parse(now.bytes); !parsed) {
                 refusal = parsed.error().code();
                 texts = invalidFileTexts(parsed.error());
                 return core::AtomicFile::Edit::fail(texts.last());
             }
-            base = &*reread;
+            next = std::move(reread);
         }
         for (const Alias& a : std::as_const(m_unsaved)) {
-            if (base->contains(a.name)) {
+            if (next.contains(a.name)) {
                 refusal = status::NameNotUnique;
                 texts = {status::nameNotUniqueText()};
                 return core::AtomicFile::Edit::fail(texts.last());
             }
+            next.append(a);
         }
-        written = base->bytesWith(m_unsaved);
-        return core::AtomicFile::Edit::write(written);
+        return core::AtomicFile::Edit::write(next.bytes());
     });
     if (refusal != status::Ok) {
         return fail(refusal, texts);
@@ -220,10 +178,7 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
     if (!result.ok()) {
         return fail(status::ConfigWriteError, {cannotWrite, result.error().message()});
     }
-    if (reread) {
-        m_config = std::move(*reread);
-    }
-    m_config.commit(written, m_unsaved);
+    m_config = std::move(next);
     m_unsaved.clear();
     return ok();
 }

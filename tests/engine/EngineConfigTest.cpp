@@ -105,7 +105,6 @@ TEST(EngineConfigTest, HalfASurrogatePairReadsBackExactly) {
                       .type = QStringLiteral("T"),
                       .parameters = {{QStringLiteral("K") + halves, halves}}};
     EngineConfig config;
-    ASSERT_TRUE(config.parse(QByteArray()));
     config.append(alias);
     EXPECT_TRUE(config.bytes().contains("\\ud800a\\udc00" + smile.toUtf8() + "\\ud83d"));
 
@@ -207,10 +206,11 @@ TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
     }
     EngineConfig config;
     ASSERT_TRUE(config.parse(text).ok());
-    ASSERT_EQ(config.aliases().size(), count);
+    const QList<Alias> aliases = config.aliases();
+    ASSERT_EQ(aliases.size(), count);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        const Alias& a = config.aliases()[i];
+        const Alias& a = aliases[i];
         const QString name = (i % 5 == 0 ? QStringLiteral("\u00e9") : QStringLiteral("e")) + QString::number(i);
         ASSERT_TRUE(config.contains(name));
         ASSERT_EQ(a.name.toCaseFolded(), name);
