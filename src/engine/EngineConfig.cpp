@@ -54,6 +54,12 @@ qsizetype countOf(QByteArrayView bytes, char c) {
     return n;
 }
 
+// The escapes of a quoted name or value, written and read.
+const BackslashEscape& escapes() {
+    static const BackslashEscape table({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
+    return table;
+}
+
 // How a name or a value is written: as it is when that reads back exactly, else quoted
 // with backslash escapes.
 enum class Role { SectionName, Key, Value };
@@ -72,9 +78,8 @@ QString encodeField(const QString& text, Role role) {
     if (!quote) {
         return text;
     }
-    static const BackslashEscape escapes({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
     QString out = QStringLiteral("\"");
-    escapes.append(out, text);
+    escapes().append(out, text);
     out += QLatin1Char('"');
     return out;
 }
@@ -88,60 +93,19 @@ QString decode(QByteArrayView utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// Reads "..." starting at line[pos] == '"'; on success pos is just past the closing quote.
-bool readQuoted(QByteArrayView line, qsizetype& pos, QString& out, QString& reason) {
-    out.clear();
-    qsizetype plain = ++pos; // where the bytes not decoded yet start
-    while (pos < line.size()) {
-        const char c = line.at(pos);
-        if (c != '"' && c != '\\') {
-            ++pos;
-            continue;
-        }
-        out += decode(line.sliced(plain, pos - plain));
-        ++pos;
-        if (c == '"') {
-            return true;
-        }
-        if (pos >= line.size()) {
-            break;
-        }
-        switch (line.at(pos++)) {
-        case '"':
-            out += QLatin1Char('"');
-            break;
-        case '\\':
-            out += QLatin1Char('\\');
-            break;
-        case 'n':
-            out += QLatin1Char('\n');
-            break;
-        case 'r':
-            out += QLatin1Char('\r');
-            break;
-        case 't':
-            out += QLatin1Char('\t');
-            break;
-        case 'u': {
-            bool ok = false;
-            const QByteArrayView digits = line.sliced(pos, std::min<qsizetype>(4, line.size() - pos));
-            const ushort code = digits.toUShort(&ok, 16);
-            if (!ok || digits.size() != 4) {
-                reason = QStringLiteral("a \\u escape needs four hexadecimal digits");
-                return false;
-            }
-            out += QChar(code);
-            pos += 4;
-            break;
-        }
-        default:
-            reason = QStringLiteral("unknown escape \\%1").arg(decode(line.sliced(pos - 1)).front());
-            return false;
-        }
-        plain = pos;
+// Reads the quoted text that starts at line[pos] == '"' into out; on success pos is just
+// past the closing quote.
+bool readQuoted(QByteArrayView line, qsizetype& pos, std::optional<QString>& out, QString& reason) {
+    const QString rest = decode(line.sliced(pos));
+    qsizetype end = 0;
+    core::Result<QString> text = escapes().readQuoted(rest, end);
+    if (!text) {
+        reason = text.error().message();
+        return false;
     }
-    reason = QStringLiteral("a quoted text is not closed");
-    return false;
+    pos += QStringView(rest).first(end).toUtf8().size();
+    out = std::move(text).value();
+    return true;
 }
 
 bool onlyBlanks(QByteArrayView utf8) {
@@ -195,7 +159,7 @@ struct Line {
 bool readSection(QByteArrayView line, Line& out, QString& reason) {
     qsizetype pos = 1;
     if (line.size() > 1 && line.at(1) == '"') {
-        if (!readQuoted(line, pos, out.name.quoted.emplace(), reason)) {
+        if (!readQuoted(line, pos, out.name.quoted, reason)) {
             return false;
         }
         if (pos >= line.size() || line.at(pos) != ']') {
@@ -235,7 +199,7 @@ bool readLine(QByteArrayView line, Line& out, QString& reason) {
     }
     qsizetype pos = 0;
     if (line.front() == '"') {
-        if (!readQuoted(line, pos, out.name.quoted.emplace(), reason)) {
+        if (!readQuoted(line, pos, out.name.quoted, reason)) {
             return false;
         }
         if (pos >= line.size() || line.at(pos) != '=') {
@@ -251,7 +215,7 @@ bool readLine(QByteArrayView line, Line& out, QString& reason) {
     }
     ++pos; // past '='
     if (line.sliced(pos).startsWith('"')) {
-        if (!readQuoted(line, pos, out.value.quoted.emplace(), reason)) {
+        if (!readQuoted(line, pos, out.value.quoted, reason)) {
             return false;
         }
         if (pos != line.size()) {

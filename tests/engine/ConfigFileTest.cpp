@@ -79,7 +79,7 @@ TEST(ConfigFileTest, RefusalsLeaveTheFileAsItWas) {
          .before = damaged,
          .call = [](const ConfigFile& f) { return f.remove(QStringLiteral("First")); },
          .status = status::InvalidConfigFile,
-         .message = QStringLiteral("Invalid configuration file.\n%1, line 9: a quoted text is not closed.")},
+         .message = QStringLiteral("Invalid configuration file.\n%1, line 9: a string without its closing quote.")},
         {.label = "add a taken name",
          .before = good,
          .call =
@@ -100,7 +100,7 @@ TEST(ConfigFileTest, RefusalsLeaveTheFileAsItWas) {
          .before = damaged,
          .call = [&](const ConfigFile& f) { return f.add({shop}); },
          .status = status::InvalidConfigFile,
-         .message = QStringLiteral("Invalid configuration file.\n%1, line 9: a quoted text is not closed.")},
+         .message = QStringLiteral("Invalid configuration file.\n%1, line 9: a string without its closing quote.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -220,7 +220,7 @@ TEST_F(TSessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     });
     EXPECT_EQ(message, QStringLiteral("The database engine could not be started (error $2d01).\r\n"
                                       "Invalid configuration file.\r\n") +
-                           config() + QStringLiteral(", line 3: a quoted text is not closed."));
+                           config() + QStringLiteral(", line 3: a string without its closing quote."));
     EXPECT_FALSE(session.Active());
     EXPECT_THROW(session.SaveConfigFile(), EDBEngineError);
     EXPECT_EQ(ScratchHome::readFile(config()), damaged);
