@@ -1,27 +1,12 @@
-// The engine's configuration: the text as read comes back as it was, and every alias read,
-// written anew (on its own and after the text as read), reads back the same.
+// The engine's configuration: the text as read comes back as it was; every alias read,
+// written anew (on its own and after the text as read), reads back the same; and removing
+// an alias cuts one piece out of the text and only that alias from what reads back.
 
 #include "FuzzCheck.h"
 #include "engine/EngineConfig.h"
 
 using brenmoor::fuzz::require;
 using namespace brenmoor::engine;
-
-namespace {
-
-bool same(const QList<Alias>& a, const QList<Alias>& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].parameters != b[i].parameters) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray input = brenmoor::fuzz::bytesOf(data, size);
@@ -30,17 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const QList<Alias> read = config.aliases();
-    const QByteArray written = config.bytes();
-    require(input.isEmpty() || written == input, "the text as read comes back byte for byte");
+    require(input.isEmpty() || config.bytes() == input, "the text as read comes back byte for byte");
 
     // Every alias written by this engine from nothing.
     EngineConfig fresh;
-    require(fresh.parse(QByteArray()).ok(), "an empty text parses");
-    const QByteArray rewritten = fresh.bytesWith(read);
+    for (const Alias& alias : read) {
+        fresh.append(alias);
+    }
     EngineConfig back;
-    require(back.parse(rewritten).ok(), "what is written parses");
-    require(same(back.aliases(), read), "every alias written reads back the same");
-    require(back.bytes() == rewritten, "writing it again gives the same bytes");
+    require(back.parse(fresh.bytes()).ok(), "what is written parses");
+    require(back.aliases() == read, "every alias written reads back the same");
 
     // One more alias after the text as read, with the first alias's settings.
     Alias extra{.name = QStringLiteral("Fuzzed alias"), .type = QStringLiteral("FUZZ"), .parameters = {}};
@@ -49,10 +33,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         extra.type = read.front().type;
     }
     if (!config.contains(extra.name)) {
-        const QByteArray appended = config.bytesWith({extra});
-        EngineConfig withExtra;
-        require(withExtra.parse(appended).ok(), "a text with an alias appended parses");
-        require(same(withExtra.aliases(), read + QList<Alias>{extra}), "an alias appended reads back the same");
+        EngineConfig withExtra = config;
+        withExtra.append(extra);
+        EngineConfig appended;
+        require(appended.parse(withExtra.bytes()).ok(), "a text with an alias appended parses");
+        require(appended.aliases() == read + QList<Alias>{extra}, "an alias appended reads back the same");
+    }
+
+    // The middle alias removed.
+    if (!read.isEmpty()) {
+        const qsizetype middle = read.size() / 2;
+        EngineConfig without = config;
+        require(without.remove(read[middle].name), "an alias read can be removed");
+        require(!without.contains(read[middle].name), "the removed name is free");
+        // The text as read with one piece cut out: the same from the start up to where they
+        // first differ, and after the piece.
+        const QByteArray& kept = without.bytes();
+        const qsizetype cut = input.size() - kept.size();
+        qsizetype from = 0;
+        while (from < kept.size() && kept[from] == input[from]) {
+            ++from;
+        }
+        require(cut > 0 && input.mid(from + cut) == kept.mid(from), "the rest of the text stays byte for byte");
+        EngineConfig reread;
+        require(reread.parse(kept).ok(), "what is left parses");
+        QList<Alias> expected = read;
+        expected.removeAt(middle);
+        require(reread.aliases() == expected, "only the removed alias is gone");
     }
     return 0;
 }

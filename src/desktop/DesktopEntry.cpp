@@ -55,8 +55,9 @@ QString execArgument(const QString& argument) {
 // A string value in the file: backslash, line feed, tab and return escaped. The values here
 // start with the program's absolute path or a quote, never with a blank.
 QString fileValue(const QString& value) {
+    static const core::BackslashEscape escapes({{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
     QString out;
-    core::BackslashEscape::append(out, value, {{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
+    escapes.append(out, value);
     return out;
 }
 

@@ -1,57 +1,49 @@
 #pragma once
-// The database engine: aliases kept in a configuration file that it loads when started
-// and saves on request. A save merges this engine's new aliases into the file as it
-// stands at that moment.
+// The database engine as a session uses it: started on its configuration file, it takes
+// aliases in the OEM code page, keeps those for the file until a save adds them there, and
+// has configuration modes that say which aliases a call sees and changes.
 
 #include "core/Result.h"
-#include "engine/EngineCalls.h"
+#include "engine/ConfigFile.h"
 #include "engine/EngineConfig.h"
+#include "engine/EngineStatus.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+#include <cstdint>
 
 namespace brenmoor::engine {
 
-class Engine : public EngineCalls {
+class Engine {
 public:
-    Engine(QString configPath, int oemCodePage);
+    // Loads the configuration at configPath; a missing file is an empty one, a file that
+    // cannot be read or parsed fails, naming the file (and the line).
+    static core::Result<Engine> start(const QString& configPath, int oemCodePage);
 
-    // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
-    static QString defaultConfigPath();
+    // cfgmode::All when started.
+    std::uint16_t configMode() const { return m_mode; }
+    core::Result<> setConfigMode(std::uint16_t mode);
 
-    DBIResult init() override;
-    DBIResult addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType, const QByteArray& params,
-                       bool persist) override;
-    DBIResult saveConfig(const void* hCfg, const char* fileName, bool persist) override;
-    DBIResult getConfigMode(std::uint16_t& mode) override;
-    DBIResult setConfigMode(std::uint16_t mode) override;
-    QStringList errorTexts() const override { return m_errorTexts; }
-
-    const QString& configPath() const { return m_path; }
-    int oemCodePage() const { return m_oemCodePage; }
-    // The persistent configuration as last loaded or saved, and aliases not yet saved.
-    const EngineConfig& config() const { return m_config; }
-    const QList<Alias>& unsaved() const { return m_unsaved; }
-    const QList<Alias>& sessionAliases() const { return m_sessionAliases; }
+    // name, driverType and params are in the OEM code page; params is
+    // NAME:"value";NAME:"value". The name must not be taken among the aliases the mode
+    // sees. In a mode that includes the file the alias waits there for the next save;
+    // otherwise it is this engine's own and goes when the engine does.
+    core::Result<> addAlias(const QByteArray& name, const QByteArray& driverType, const QByteArray& params);
+    // Adds the aliases waiting for the file to it, on a fresh read under its lock. Only in
+    // a mode that includes the file.
+    core::Result<> saveConfig();
 
 private:
-    DBIResult fail(DBIResult status, QStringList texts);
-    // The error's message as the one text, its code as the status.
-    DBIResult fail(const core::Error& error);
-    DBIResult ok();
-    // Fails unless the engine has been started and hCfg is its own configuration (null).
-    core::Result<> ready(const void* hCfg = nullptr) const;
-    // The texts for a file that cannot be parsed, from the parser's error.
-    QStringList invalidFileTexts(const core::Error& parseError) const;
+    Engine(ConfigFile file, EngineConfig config, int oemCodePage);
     bool taken(const QString& name) const;
 
-    QString m_path;
+    ConfigFile m_file;
+    EngineConfig m_config; // as last read or written
     int m_oemCodePage = 65001;
-    bool m_started = false;
     std::uint16_t m_mode = cfgmode::All;
-    EngineConfig m_config;
-    QList<Alias> m_unsaved;        // persistent, added since the last save
-    QList<Alias> m_sessionAliases; // not persistent: gone when the engine is
-    QStringList m_errorTexts;
+    QList<Alias> m_unsaved;        // for the file, added since the last save
+    QList<Alias> m_sessionAliases; // this engine's own
 };
 
 } // namespace brenmoor::engine

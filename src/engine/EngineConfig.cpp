@@ -3,9 +3,9 @@
 #include "core/BackslashEscape.h"
 #include "engine/EngineStatus.h"
 
-#include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
-#include <type_traits>
+#include <optional>
 
 namespace brenmoor::engine {
 
@@ -17,6 +17,10 @@ const char* const HeaderPrefix = "# Brenmoor engine configuration, format ";
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
+}
+
+bool hasControl(QStringView text) {
+    return std::any_of(text.begin(), text.end(), isControl);
 }
 
 // What a text file cannot hold as it is: control characters, the line and paragraph
@@ -37,11 +41,8 @@ bool isBlank(QChar c) {
     return c.isSpace();
 }
 
-bool startsWith(QStringView text, char16_t c) {
-    return !text.isEmpty() && text.front() == c;
-}
-
-// How many times c occurs: memchr skips to each one, where counting looks at every byte.
+// How many times c occurs: memchr skips to each one, where QByteArray::count() looks at every
+// byte on its own (several times slower on a large file).
 qsizetype countOf(QByteArrayView bytes, char c) {
     qsizetype n = 0;
     const char* p = bytes.data();
@@ -53,258 +54,226 @@ qsizetype countOf(QByteArrayView bytes, char c) {
     return n;
 }
 
-// Reads "..." starting at text[pos] == '"'; on success pos is just past the closing quote.
-bool readQuoted(QStringView text, qsizetype& pos, QString& out, QString& reason) {
-    out.clear();
-    ++pos;
-    while (pos < text.size()) {
-        const QChar c = text.at(pos++);
-        if (c == QLatin1Char('"')) {
-            return true;
-        }
-        if (c != QLatin1Char('\\')) {
-            out.append(c);
-            continue;
-        }
-        if (pos >= text.size()) {
-            break;
-        }
-        const QChar e = text.at(pos++);
-        switch (e.unicode()) {
-        case '"':
-        case '\\':
-            out.append(e);
-            break;
-        case 'n':
-            out.append(QLatin1Char('\n'));
-            break;
-        case 'r':
-            out.append(QLatin1Char('\r'));
-            break;
-        case 't':
-            out.append(QLatin1Char('\t'));
-            break;
-        case 'u': {
-            bool ok = false;
-            const QStringView digits = text.mid(pos, 4);
-            const ushort code = digits.toUShort(&ok, 16);
-            if (!ok || digits.size() != 4) {
-                reason = QStringLiteral("a \\u escape needs four hexadecimal digits");
-                return false;
-            }
-            out.append(QChar(code));
-            pos += 4;
-            break;
-        }
-        default:
-            reason = QStringLiteral("unknown escape \\%1").arg(e);
-            return false;
-        }
-    }
-    reason = QStringLiteral("a quoted text is not closed");
-    return false;
+// The escapes of a quoted name or value, written and read.
+const BackslashEscape& escapes() {
+    static const BackslashEscape table({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
+    return table;
 }
 
-bool onlyBlanks(QStringView text, qsizetype from) {
-    for (qsizetype i = from; i < text.size(); ++i) {
-        if (!isBlank(text.at(i))) {
-            return false;
-        }
+// How a name or a value is written: as it is when that reads back exactly, else quoted
+// with backslash escapes.
+enum class Role { SectionName, Key, Value };
+
+QString encodeField(const QString& text, Role role) {
+    bool quote = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    if (role != Role::Value && !text.isEmpty()) {
+        const QChar first = text.front();
+        quote = quote || first == QLatin1Char(';') || first == QLatin1Char('#') || first == QLatin1Char('[');
     }
+    for (qsizetype i = 0; i < text.size() && !quote; ++i) {
+        const QChar c = text.at(i);
+        quote = c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('"') || asCodePoint(text, i) ||
+                (c == QLatin1Char('\\') && i + 1 < text.size() && QStringLiteral("\"\\nrtu").contains(text.at(i + 1)));
+    }
+    if (!quote) {
+        return text;
+    }
+    QString out = QStringLiteral("\"");
+    escapes().append(out, text);
+    out += QLatin1Char('"');
+    return out;
+}
+
+// A field's bytes as text. QString::fromUtf8 drops a byte order mark at the start, but in a
+// field it is a character like any other, and stays.
+QString decode(QByteArrayView utf8) {
+    if (utf8.startsWith("\xef\xbb\xbf")) {
+        return QChar(QChar::ByteOrderMark) + decode(utf8.sliced(3));
+    }
+    return QString::fromUtf8(utf8);
+}
+
+// Reads the quoted text that starts at line[pos] == '"' into out; on success pos is just
+// past the closing quote.
+bool readQuoted(QByteArrayView line, qsizetype& pos, std::optional<QString>& out, QString& reason) {
+    const QString rest = decode(line.sliced(pos));
+    qsizetype end = 0;
+    core::Result<QString> text = escapes().readQuoted(rest, end);
+    if (!text) {
+        reason = text.error().message();
+        return false;
+    }
+    pos += QStringView(rest).first(end).toUtf8().size();
+    out = std::move(text).value();
     return true;
 }
 
-// Calls f(line) for each line of text (without its line end) until it returns false;
-// false when one did. View is QByteArrayView or QStringView.
-template <typename View, typename F> bool eachLine(View text, F f) {
-    using Char = std::remove_cvref_t<decltype(text.front())>;
+bool onlyBlanks(QByteArrayView utf8) {
+    if (utf8.isEmpty()) {
+        return true;
+    }
+    const QString text = decode(utf8);
+    return std::all_of(text.begin(), text.end(), isBlank);
+}
+
+// Calls f(line, offset of its first byte) for each line of text (without its line end)
+// until it returns false; false when one did.
+template <typename F> bool eachLine(QByteArrayView text, F f) {
     qsizetype start = 0;
     while (start <= text.size()) {
-        qsizetype stop = text.indexOf(Char('\n'), start);
+        qsizetype stop = text.indexOf('\n', start);
         if (stop < 0) {
             stop = text.size();
         }
-        View line = text.sliced(start, stop - start);
-        start = stop + 1;
-        if (line.endsWith(Char('\r'))) {
+        QByteArrayView line = text.sliced(start, stop - start);
+        if (line.endsWith('\r')) {
             line.chop(1);
         }
-        if (!f(line)) {
+        if (!f(line, start)) {
             return false;
         }
+        start = stop + 1;
     }
     return true;
 }
 
-// Checks every line of a configuration. For each alias section calls section(name), and
-// for each setting within a section setting(key, value); section returns false when the
-// name is taken. The views are only valid during the call.
-template <typename OnSection, typename OnSetting> class Scanner {
-public:
-    Scanner(OnSection& section, OnSetting& setting) : m_section(section), m_setting(setting) {}
+// A name or a value as a line holds it: plain UTF-8, or the text read from quotes.
+struct Field {
+    QByteArrayView plain;
+    std::optional<QString> quoted;
 
-    core::Result<> scan(const QByteArray& bytes) {
-        int lineNo = 0;
-        // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
-        if (!bytes.isValidUtf8()) {
-            eachLine(QByteArrayView(bytes), [&](QByteArrayView raw) {
-                ++lineNo;
-                return raw.isValidUtf8();
-            });
-            return failure(lineNo, QStringLiteral("the line is not valid UTF-8"));
-        }
-        // Decoded a block of whole lines at a time into one buffer: for a large file, fresh
-        // memory for all of its text costs more than the decoding. A byte order mark is
-        // dropped only at the very start of the file.
-        QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QStringDecoder later(QStringDecoder::Utf8,
-                             QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        constexpr qsizetype BlockSize = 64 * 1024;
-        QString buffer;
-        for (qsizetype start = 0; start <= bytes.size();) {
-            // Up to the last line end within the block's size, the next one after it, or the end.
-            qsizetype end = bytes.size();
-            if (end - start > BlockSize) {
-                end = bytes.lastIndexOf('\n', start + BlockSize);
-                if (end < start) {
-                    end = bytes.indexOf('\n', start + BlockSize);
-                }
-                if (end < 0) {
-                    end = bytes.size();
-                }
-            }
-            buffer.resize(end - start); // never fewer UTF-8 bytes than UTF-16 units
-            const QChar* out = (start == 0 ? first : later)
-                                   .appendToBuffer(buffer.data(), QByteArrayView(bytes).sliced(start, end - start));
-            const QStringView text(buffer.constData(), out - buffer.constData());
-            if (!eachLine(text, [&](QStringView raw) { return line(raw, ++lineNo == 1); })) {
-                return failure(lineNo, m_reason);
-            }
-            start = end + 1;
-        }
-        return {};
-    }
-
-private:
-    static core::Error failure(int lineNo, const QString& reason) {
-        return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile);
-    }
-
-    bool header(QStringView line) {
-        const QLatin1StringView headerPrefix(HeaderPrefix);
-        if (!line.startsWith(headerPrefix)) {
-            m_reason = QStringLiteral("the file does not start with \"%1\"")
-                           .arg(QString::fromUtf8(EngineConfig::headerLine()));
-            return false;
-        }
-        const QStringView rest = line.sliced(headerPrefix.size());
-        bool ok = false;
-        const int version = rest.trimmed().toInt(&ok);
-        if (!ok || version != EngineConfig::FormatVersion) {
-            m_reason = QStringLiteral("format version %1 is not one this engine reads").arg(rest);
-            return false;
-        }
-        return true;
-    }
-
-    bool line(QStringView line, bool first) {
-        if (first) {
-            return header(line);
-        }
-        if (line.trimmed().isEmpty() || startsWith(line, u';') || startsWith(line, u'#')) {
-            return true;
-        }
-        if (startsWith(line, u'[')) {
-            return section(line);
-        }
-        qsizetype pos = 0;
-        QStringView k;
-        if (startsWith(line, u'"')) {
-            if (!readQuoted(line, pos, m_quotedKey, m_reason)) {
-                return false;
-            }
-            if (pos >= line.size() || line.at(pos) != QLatin1Char('=')) {
-                m_reason = QStringLiteral("a quoted name is not followed by \"=\"");
-                return false;
-            }
-            k = m_quotedKey;
-        } else {
-            pos = line.indexOf(u'=');
-            if (pos < 0) {
-                return true; // a line this engine does not know: kept as it is
-            }
-            k = line.first(pos);
-        }
-        ++pos; // past '='
-        QStringView value = line.sliced(pos);
-        if (startsWith(value, u'"')) {
-            if (!readQuoted(line, pos, m_quotedValue, m_reason)) {
-                return false;
-            }
-            if (pos != line.size()) {
-                m_reason = QStringLiteral("text after a quoted value");
-                return false;
-            }
-            value = m_quotedValue;
-        }
-        if (!m_inSection) {
-            m_reason = QStringLiteral("a setting outside any alias section");
-            return false;
-        }
-        m_setting(k, value);
-        return true;
-    }
-
-    bool section(QStringView line) {
-        qsizetype pos = 1;
-        QStringView name;
-        if (line.size() > 1 && line.at(1) == QLatin1Char('"')) {
-            if (!readQuoted(line, pos, m_quotedName, m_reason)) {
-                return false;
-            }
-            if (pos >= line.size() || line.at(pos) != QLatin1Char(']')) {
-                m_reason = QStringLiteral("a section name is not closed by \"]\"");
-                return false;
-            }
-            ++pos;
-            name = m_quotedName;
-        } else {
-            const qsizetype close = line.indexOf(u']');
-            if (close < 0) {
-                m_reason = QStringLiteral("a section name is not closed by \"]\"");
-                return false;
-            }
-            name = line.sliced(1, close - 1);
-            pos = close + 1;
-        }
-        if (!onlyBlanks(line, pos)) {
-            m_reason = QStringLiteral("text after the section name");
-            return false;
-        }
-        if (name.isEmpty()) {
-            m_reason = QStringLiteral("an empty alias name");
-            return false;
-        }
-        if (!m_section(name)) {
-            m_reason = QStringLiteral("the alias \"%1\" appears a second time").arg(name);
-            return false;
-        }
-        m_inSection = true;
-        return true;
-    }
-
-    OnSection& m_section;
-    OnSetting& m_setting;
-    QString m_reason;
-    bool m_inSection = false;
-    QString m_quotedName; // buffers for quoted fields, reused from line to line
-    QString m_quotedKey;
-    QString m_quotedValue;
+    bool isEmpty() const { return quoted ? quoted->isEmpty() : plain.isEmpty(); }
+    QString text() const { return quoted ? *quoted : decode(plain); }
 };
 
-template <typename OnSection, typename OnSetting>
-core::Result<> scan(const QByteArray& bytes, OnSection section, OnSetting setting) {
-    return Scanner<OnSection, OnSetting>(section, setting).scan(bytes);
+// One line of the file, read: a section's header, a setting, or any other line (blank
+// lines, comments and lines this engine does not know, which stay as they are). Plain
+// fields are decoded only when asked for: a large file's names and values mostly never are.
+struct Line {
+    enum class Kind { Other, Section, Setting };
+    Kind kind = Kind::Other;
+    Field name; // the section's name, or the setting's key
+    Field value;
+};
+
+bool readSection(QByteArrayView line, Line& out, QString& reason) {
+    qsizetype pos = 1;
+    if (line.size() > 1 && line.at(1) == '"') {
+        if (!readQuoted(line, pos, out.name.quoted, reason)) {
+            return false;
+        }
+        if (pos >= line.size() || line.at(pos) != ']') {
+            reason = QStringLiteral("a section name is not closed by \"]\"");
+            return false;
+        }
+        ++pos;
+    } else {
+        const qsizetype close = line.indexOf(']');
+        if (close < 0) {
+            reason = QStringLiteral("a section name is not closed by \"]\"");
+            return false;
+        }
+        out.name.plain = line.sliced(1, close - 1);
+        pos = close + 1;
+    }
+    if (!onlyBlanks(line.sliced(pos))) {
+        reason = QStringLiteral("text after the section name");
+        return false;
+    }
+    if (out.name.isEmpty()) {
+        reason = QStringLiteral("an empty alias name");
+        return false;
+    }
+    out.kind = Line::Kind::Section;
+    return true;
+}
+
+// Reads one line (without its line end); false, with the reason, for one that cannot be parsed.
+bool readLine(QByteArrayView line, Line& out, QString& reason) {
+    out = Line();
+    if (line.isEmpty() || line.front() == ';' || line.front() == '#') {
+        return true;
+    }
+    if (line.front() == '[') {
+        return readSection(line, out, reason);
+    }
+    qsizetype pos = 0;
+    if (line.front() == '"') {
+        if (!readQuoted(line, pos, out.name.quoted, reason)) {
+            return false;
+        }
+        if (pos >= line.size() || line.at(pos) != '=') {
+            reason = QStringLiteral("a quoted name is not followed by \"=\"");
+            return false;
+        }
+    } else {
+        pos = line.indexOf('=');
+        if (pos < 0) {
+            return true; // a line this engine does not know (or a blank one)
+        }
+        out.name.plain = line.first(pos);
+    }
+    ++pos; // past '='
+    if (line.sliced(pos).startsWith('"')) {
+        if (!readQuoted(line, pos, out.value.quoted, reason)) {
+            return false;
+        }
+        if (pos != line.size()) {
+            reason = QStringLiteral("text after a quoted value");
+            return false;
+        }
+    } else {
+        out.value.plain = line.sliced(pos);
+    }
+    out.kind = Line::Kind::Setting;
+    return true;
+}
+
+// Why the first line is not this engine's header, or an empty text.
+QString headerFault(QStringView line) {
+    const QLatin1StringView prefix(HeaderPrefix);
+    if (!line.startsWith(prefix)) {
+        return QStringLiteral("the file does not start with \"%1\"").arg(QString::fromUtf8(EngineConfig::headerLine()));
+    }
+    const QStringView rest = line.sliced(prefix.size());
+    bool ok = false;
+    if (rest.trimmed().toInt(&ok) != EngineConfig::FormatVersion || !ok) {
+        return QStringLiteral("format version %1 is not one this engine reads").arg(rest);
+    }
+    return {};
+}
+
+// Reads every line of a configuration and calls f(line) for each section and setting; f
+// returns a reason to stop for, or an empty text to go on. A failure names the line.
+template <typename F> core::Result<> scan(const QByteArray& bytes, F f) {
+    // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
+    const bool utf8 = bytes.isValidUtf8();
+    int lineNo = 0;
+    QString reason;
+    Line line;
+    bool inSection = false;
+    const bool read = eachLine(QByteArrayView(bytes), [&](QByteArrayView raw, qsizetype) {
+        ++lineNo;
+        if (!utf8) {
+            reason = QStringLiteral("the line is not valid UTF-8");
+            return raw.isValidUtf8();
+        }
+        if (lineNo == 1) {
+            reason = headerFault(QString::fromUtf8(raw)); // without a byte order mark
+        } else if (readLine(raw, line, reason) && line.kind != Line::Kind::Other) {
+            if (line.kind == Line::Kind::Setting && !inSection) {
+                reason = QStringLiteral("a setting outside any alias section");
+            } else {
+                inSection = true;
+                reason = f(line);
+            }
+        }
+        return reason.isEmpty();
+    });
+    if (!read) {
+        return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile);
+    }
+    return {};
 }
 
 } // namespace
@@ -312,6 +281,8 @@ core::Result<> scan(const QByteArray& bytes, OnSection section, OnSetting settin
 QByteArray EngineConfig::headerLine() {
     return HeaderPrefix + QByteArray::number(FormatVersion);
 }
+
+EngineConfig::EngineConfig() : m_text(headerLine() + '\n') {}
 
 QString EngineConfig::key(QStringView name) {
     // Folding an ASCII name is lowering A to Z; done here, as Qt's folding costs several
@@ -327,122 +298,130 @@ QString EngineConfig::key(QStringView name) {
     return k;
 }
 
-QString EngineConfig::encodeField(const QString& text, Field field) {
-    bool quote = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
-    if (field != Field::Value && !text.isEmpty()) {
-        const QChar first = text.front();
-        quote = quote || first == QLatin1Char(';') || first == QLatin1Char('#') || first == QLatin1Char('[');
-    }
-    for (qsizetype i = 0; i < text.size() && !quote; ++i) {
-        const QChar c = text.at(i);
-        quote = c == QLatin1Char(']') || c == QLatin1Char('=') || c == QLatin1Char('"') || asCodePoint(text, i) ||
-                (c == QLatin1Char('\\') && i + 1 < text.size() && QStringLiteral("\"\\nrtu").contains(text.at(i + 1)));
-    }
-    if (!quote) {
-        return text;
-    }
-    QString out = QStringLiteral("\"");
-    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
-    out += QLatin1Char('"');
-    return out;
-}
-
 core::Result<> EngineConfig::parse(const QByteArray& bytes) {
     if (bytes.isEmpty()) {
         *this = EngineConfig();
-        m_text = headerLine() + '\n';
         return {};
     }
     QSet<QString> names;
     names.reserve(countOf(bytes, '[')); // about one name per '[': no growing on the way
-    const core::Result<> valid = scan(
-        bytes,
-        [&](QStringView name) {
+    const core::Result<> valid = scan(bytes, [&](const Line& line) {
+        if (line.kind == Line::Kind::Section) {
             const qsizetype before = names.size();
-            names.insert(key(name));
-            return names.size() > before;
-        },
-        [](QStringView, QStringView) {});
+            names.insert(key(line.name.text()));
+            if (names.size() == before) {
+                return QStringLiteral("the alias \"%1\" appears a second time").arg(line.name.text());
+            }
+        }
+        return QString();
+    });
     if (!valid) {
         return valid;
     }
     m_text = bytes;
     m_names = std::move(names);
-    m_aliases.reset();
     return {};
 }
 
-const QList<Alias>& EngineConfig::aliases() const {
-    if (!m_aliases) {
-        QList<Alias> list;
-        if (!m_names.isEmpty()) {
-            // The text was checked when read, and what append() adds reads back exactly.
-            const core::Result<> read = scan(
-                m_text,
-                [&](QStringView name) {
-                    list.append(Alias{name.toString(), {}, {}});
-                    return true;
-                },
-                [&](QStringView k, QStringView value) {
-                    Alias& current = list.last();
-                    if (k == QLatin1String("TYPE") && current.type.isEmpty()) {
-                        current.type = value.toString();
-                    } else {
-                        current.parameters.append({k.toString(), value.toString()});
-                    }
-                });
-            Q_ASSERT(read.ok());
+QList<Alias> EngineConfig::aliases() const {
+    QList<Alias> list;
+    list.reserve(m_names.size());
+    // The text was checked when read, and what append() adds reads back exactly.
+    const core::Result<> read = scan(m_text, [&](const Line& line) {
+        if (line.kind == Line::Kind::Section) {
+            list.append(Alias{line.name.text(), {}, {}});
+        } else if (QString k = line.name.text(); k == QLatin1String("TYPE") && list.last().type.isEmpty()) {
+            list.last().type = line.value.text();
+        } else {
+            list.last().parameters.append({std::move(k), line.value.text()});
         }
-        m_aliases = std::move(list);
-    }
-    return *m_aliases;
+        return QString();
+    });
+    Q_ASSERT(read.ok());
+    return list;
 }
 
-QByteArray EngineConfig::bytesWith(const QList<Alias>& more) const {
-    QByteArray text = bytes();
-    QString sections;
-    bool hasSection = !m_names.isEmpty() || text.count('\n') > 1;
-    for (const Alias& alias : more) {
-        if (sections.isEmpty() && !text.endsWith('\n')) {
-            sections += QLatin1Char('\n');
-        }
-        // A blank line between sections, as people write them.
-        if (hasSection) {
-            sections += QLatin1Char('\n');
-        }
-        hasSection = true;
-        sections += QLatin1Char('[') + encodeField(alias.name, Field::SectionName) + QStringLiteral("]\n");
-        sections += QStringLiteral("TYPE=") + encodeField(alias.type, Field::Value) + QLatin1Char('\n');
-        for (const auto& [k, v] : alias.parameters) {
-            sections +=
-                encodeField(k, Field::Key) + QLatin1Char('=') + encodeField(v, Field::Value) + QLatin1Char('\n');
+std::optional<Alias> EngineConfig::alias(QStringView name) const {
+    if (contains(name)) {
+        const QString k = key(name);
+        for (const Alias& a : aliases()) {
+            if (key(a.name) == k) {
+                return a;
+            }
         }
     }
-    // One copy of the text, with room for what is added.
-    QByteArray out;
-    const QByteArray added = sections.toUtf8();
-    out.reserve(text.size() + added.size());
-    out.append(text).append(added);
-    return out;
+    return std::nullopt;
 }
 
-void EngineConfig::commit(const QByteArray& text, const QList<Alias>& added) {
-    m_text = text;
-    for (const Alias& alias : added) {
-        m_names.insert(key(alias.name));
-        if (m_aliases) {
-            m_aliases->append(alias);
-        }
+core::Result<> EngineConfig::check(const Alias& alias) {
+    const auto refuse = [](const QString& text) { return core::fail(text, status::InvalidParameter); };
+    if (alias.name.isEmpty()) {
+        return refuse(QStringLiteral("The alias name is empty."));
     }
+    if (hasControl(alias.name)) {
+        return refuse(QStringLiteral("The alias name contains a control character."));
+    }
+    if (alias.type.isEmpty() || hasControl(alias.type)) {
+        return refuse(QStringLiteral("The driver type is empty or contains a control character."));
+    }
+    QStringList seen;
+    for (const auto& [k, v] : alias.parameters) {
+        if (k.compare(QLatin1String("TYPE"), Qt::CaseInsensitive) == 0) {
+            return refuse(QStringLiteral("TYPE is set by the driver type, not a parameter."));
+        }
+        if (seen.contains(k, Qt::CaseInsensitive)) {
+            return refuse(QStringLiteral("The parameter %1 is given twice.").arg(k));
+        }
+        seen.append(k);
+    }
+    return {};
 }
 
 void EngineConfig::append(const Alias& alias) {
-    const QList<Alias> one = {alias};
-    commit(bytesWith(one), one);
+    QString section;
+    if (!m_text.endsWith('\n')) {
+        section += QLatin1Char('\n');
+    }
+    // A blank line between sections, as people write them.
+    if (!m_names.isEmpty() || m_text.count('\n') > 1) {
+        section += QLatin1Char('\n');
+    }
+    section += QLatin1Char('[') + encodeField(alias.name, Role::SectionName) + QStringLiteral("]\n");
+    section += QStringLiteral("TYPE=") + encodeField(alias.type, Role::Value) + QLatin1Char('\n');
+    for (const auto& [k, v] : alias.parameters) {
+        section += encodeField(k, Role::Key) + QLatin1Char('=') + encodeField(v, Role::Value) + QLatin1Char('\n');
+    }
+    m_text += section.toUtf8();
+    m_names.insert(key(alias.name));
 }
 
-QByteArray EngineConfig::bytes() const {
-    return m_text.isEmpty() ? headerLine() + '\n' : m_text;
+bool EngineConfig::remove(QStringView name) {
+    const QString k = key(name);
+    if (!m_names.contains(k)) {
+        return false;
+    }
+    // Every line that starts with "[" opens a section: the text was checked when read.
+    qsizetype start = -1;
+    qsizetype end = m_text.size();
+    Line line;
+    QString reason;
+    eachLine(QByteArrayView(m_text), [&](QByteArrayView raw, qsizetype offset) {
+        if (!raw.startsWith('[')) {
+            return true;
+        }
+        if (start >= 0) {
+            end = offset;
+            return false;
+        }
+        if (readLine(raw, line, reason) && key(line.name.text()) == k) {
+            start = offset;
+        }
+        return true;
+    });
+    Q_ASSERT(start >= 0);
+    m_text.remove(start, end - start);
+    m_names.remove(k);
+    return true;
 }
 
 } // namespace brenmoor::engine

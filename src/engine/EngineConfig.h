@@ -1,7 +1,8 @@
 #pragma once
-// The engine's configuration file: a first line naming the format and its version, then
-// one INI section per alias ("TYPE=" and its parameters in order). What a save adds is
-// appended to the text as read, so comments and lines this engine does not know survive.
+// The engine's configuration file as text: a first line naming the format and its version,
+// then one INI section per alias ("TYPE=" and its parameters in order). Aliases are added
+// and removed in the text as read, so comments and lines this engine does not know stay
+// byte for byte.
 
 #include "core/Result.h"
 
@@ -18,6 +19,8 @@ struct Alias {
     QString name;
     QString type;
     QList<QPair<QString, QString>> parameters;
+
+    bool operator==(const Alias&) const = default;
 };
 
 class EngineConfig {
@@ -26,37 +29,42 @@ public:
     // The first line of every file this engine writes.
     static QByteArray headerLine();
 
+    // An empty configuration: the header line alone.
+    EngineConfig();
+
     // Parses a whole file; an empty text is an empty configuration. A failure's message
-    // names the line and the reason ("line 3: a quoted text is not closed"), its code is
+    // names the line and the reason ("line 3: a string without its closing quote"), its code is
     // status::InvalidConfigFile, and this object stays unchanged.
     core::Result<> parse(const QByteArray& bytes);
 
-    // Every alias with its settings. Loading keeps only the names (all an add and a save
-    // need), so the first call reads the text again in full.
-    const QList<Alias>& aliases() const;
+    // The file's text, header included.
+    const QByteArray& bytes() const { return m_text; }
+
+    // Every alias with its type and parameters, in the file's order. Parsing keeps only the
+    // names (all that adding and removing need), so this reads the text again.
+    QList<Alias> aliases() const;
+    // The alias that name means, as contains() decides.
+    std::optional<Alias> alias(QStringView name) const;
     // Letter case is ignored (É and é are the same letter).
     bool contains(QStringView name) const { return m_names.contains(key(name)); }
-    // Appends a section; the name must not be taken.
-    void append(const Alias& alias);
-    // The file's text with sections for more appended, leaving this object as it is; the
-    // names must not be taken. commit() then makes it this configuration's text.
-    QByteArray bytesWith(const QList<Alias>& more) const;
-    void commit(const QByteArray& text, const QList<Alias>& added);
-    // The file's text, header included.
-    QByteArray bytes() const;
 
-    // How a name or a value is written: as it is when that reads back exactly, else
-    // quoted with backslash escapes.
-    enum class Field { SectionName, Key, Value };
-    static QString encodeField(const QString& text, Field field);
+    // What the engine holds as an alias: a name and a driver type, neither empty nor with
+    // control characters, and parameters that neither set TYPE nor name one key twice.
+    // A failure's code is status::InvalidParameter.
+    static core::Result<> check(const Alias& alias);
+
+    // Appends the alias's section; its name must not be taken.
+    void append(const Alias& alias);
+    // Removes the section of the alias that name means: its header line through the line
+    // before the next section's header. False when there is no such alias.
+    bool remove(QStringView name);
 
     // The form in which names are compared: case-folded.
     static QString key(QStringView name);
 
 private:
-    QByteArray m_text;                             // as read (or the header alone), then what was appended
-    QSet<QString> m_names;                         // the key of every alias in m_text
-    mutable std::optional<QList<Alias>> m_aliases; // read from m_text when first asked for
+    QByteArray m_text;     // as read (or the header alone), with what was added or removed since
+    QSet<QString> m_names; // the key of every alias in m_text
 };
 
 } // namespace brenmoor::engine

@@ -6,16 +6,13 @@
 namespace brenmoor::platform {
 
 using brenmoor::core::CodePage;
+using brenmoor::core::Result;
 namespace engine = brenmoor::engine;
 
 namespace {
 
 constexpr std::uint16_t ModeAll = engine::cfgmode::All;
 constexpr std::uint16_t ModePersistent = engine::cfgmode::Persistent;
-
-bool failed(std::uint32_t status) {
-    return (status & 0xFFFFu) != 0;
-}
 
 [[noreturn]] void refuse(const QString& text) {
     throw EDBEngineError(engine::status::InvalidParameter, text);
@@ -30,49 +27,46 @@ std::pair<QString, QString> split(const QString& line) {
     return {line.left(eq), line.mid(eq + 1)};
 }
 
+// The engine gives its texts one per line.
+EDBEngineError engineError(const brenmoor::core::Error& error) {
+    return EDBEngineError::FromTexts(error.code(), error.message().split(QLatin1Char('\n')));
+}
+
 } // namespace
 
-TSession::TSession() : TSession(engine::Engine::defaultConfigPath()) {}
+TSession::TSession() : TSession(engine::ConfigFile::defaultPath()) {}
 
 TSession::TSession(const QString& configPath) : TSession(configPath, CodePage::ansi(), CodePage::oem()) {}
 
 TSession::TSession(const QString& configPath, int ansiCodePage, int oemCodePage)
-    : TSession(std::make_unique<engine::Engine>(configPath, oemCodePage), ansiCodePage, oemCodePage) {}
-
-TSession::TSession(std::unique_ptr<engine::EngineCalls> engine, int ansiCodePage, int oemCodePage)
-    : m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage), m_engine(std::move(engine)) {}
+    : m_configPath(configPath), m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage) {}
 
 TSession::~TSession() = default;
 
-void TSession::check(std::uint32_t status, std::optional<std::uint16_t> restore) {
-    if (failed(status)) {
-        // Taken first: restoring the mode would replace the texts.
-        const EDBEngineError failure = EDBEngineError::FromTexts(status, m_engine->errorTexts());
-        if (restore) {
-            m_engine->setConfigMode(*restore);
-        }
-        throw failure;
+void TSession::check(const Result<>& result, std::optional<std::uint16_t> restore) {
+    const Result<> restored = restore ? m_engine->setConfigMode(*restore) : Result<>();
+    // The call's own failure first: failing to put the mode back counts only after a success.
+    if (!result.ok()) {
+        throw engineError(result.error());
     }
-    if (restore) {
-        check(m_engine->setConfigMode(*restore));
+    if (!restored.ok()) {
+        throw engineError(restored.error());
     }
 }
 
 void TSession::Open() {
-    if (m_active) {
+    if (m_engine) {
         return;
     }
-    const std::uint32_t status = m_engine->init();
-    if (failed(status)) {
-        QString message =
-            QString::asprintf("The database engine could not be started (error $%.4x).", static_cast<unsigned>(status));
-        const QStringList texts = m_engine->errorTexts();
-        if (!texts.isEmpty()) {
-            message += QStringLiteral("\r\n") + EDBEngineError::ComposeMessage(status, texts);
-        }
-        throw EDBEngineError(status, message);
+    Result<engine::Engine> started = engine::Engine::start(m_configPath, m_oemCodePage);
+    if (!started) {
+        const brenmoor::core::Error& error = started.error();
+        throw EDBEngineError(error.code(),
+                             QString::asprintf("The database engine could not be started (error $%.4x).\r\n",
+                                               static_cast<unsigned>(error.code())) +
+                                 engineError(error).Message());
     }
-    m_active = true;
+    m_engine = std::make_unique<engine::Engine>(std::move(started).value());
 }
 
 QString TSession::ParameterString(const QStringList& list) {
@@ -104,9 +98,8 @@ QString TSession::ParameterString(const QStringList& list) {
 }
 
 QByteArray TSession::toOem(const QString& text, const QString& what) {
-    const brenmoor::core::Result<QByteArray> ansi = CodePage::encode(text, m_ansiCodePage);
-    const brenmoor::core::Result<QByteArray> oem =
-        ansi ? CodePage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
+    const Result<QByteArray> ansi = CodePage::encode(text, m_ansiCodePage);
+    const Result<QByteArray> oem = ansi ? CodePage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
     if (!oem) {
         refuse(QStringLiteral("The %1 cannot be passed to the database engine. %2").arg(what, oem.error().message()));
     }
@@ -135,29 +128,25 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
     const QByteArray oemDriver = toOem(driver, QStringLiteral("driver type"));
     const QByteArray oemParams = toOem(params, QStringLiteral("parameter list"));
 
-    std::uint16_t found = 0;
-    check(m_engine->getConfigMode(found));
+    const std::uint16_t found = m_engine->configMode();
     const bool switched = found == ModeAll;
     if (switched) {
         check(m_engine->setConfigMode(ModePersistent));
     }
-    check(m_engine->addAlias(nullptr, oemName, oemDriver, oemParams, true),
+    check(m_engine->addAlias(oemName, oemDriver, oemParams),
           switched ? std::optional<std::uint16_t>(found) : std::nullopt);
 }
 
 void TSession::SaveConfigFile() {
     Open();
-    std::uint16_t found = 0;
-    check(m_engine->getConfigMode(found));
+    const std::uint16_t found = m_engine->configMode();
     check(m_engine->setConfigMode(ModePersistent));
-    check(m_engine->saveConfig(nullptr, nullptr, true), found);
+    check(m_engine->saveConfig(), found);
 }
 
 int TSession::ConfigMode() {
     Open();
-    std::uint16_t mode = 0;
-    check(m_engine->getConfigMode(mode));
-    return mode;
+    return m_engine->configMode();
 }
 
 void TSession::SetConfigMode(int mode) {

@@ -6,6 +6,7 @@
 // default one and hands it to the window; a test may hand in one whose engine says what
 // the test chooses.
 
+#include "core/Result.h"
 #include "platform/EDBEngineError.h"
 
 #include <QString>
@@ -15,7 +16,7 @@
 #include <optional>
 
 namespace brenmoor::engine {
-class EngineCalls;
+class Engine;
 }
 
 namespace brenmoor::platform {
@@ -32,8 +33,6 @@ public:
     explicit TSession(const QString& configPath);
     // An engine on the given file with the given code pages (65001 = UTF-8).
     TSession(const QString& configPath, int ansiCodePage, int oemCodePage);
-    // A session on the given engine, whose OEM code page is oemCodePage.
-    TSession(std::unique_ptr<brenmoor::engine::EngineCalls> engine, int ansiCodePage, int oemCodePage);
     virtual ~TSession();
     TSession(const TSession&) = delete;
     TSession& operator=(const TSession&) = delete;
@@ -42,7 +41,7 @@ public:
     QString SessionName() const { return QStringLiteral("Default"); }
 
     // Started by the first engine operation; Open() starts it explicitly.
-    bool Active() const { return m_active; }
+    bool Active() const { return m_engine != nullptr; }
     void Open();
 
     // Adds a persistent alias. list holds "KEY=value" lines. Raises EDBEngineError.
@@ -59,15 +58,15 @@ public:
     static QString ParameterString(const QStringList& list);
 
 private:
-    // Raises EDBEngineError for a failed status, with the failed call's own texts. With
-    // restore, first puts that configuration mode back, whether the call failed or not.
-    void check(std::uint32_t status, std::optional<std::uint16_t> restore = std::nullopt);
+    // Raises EDBEngineError for a failed call, its message composed from the engine's texts.
+    // With restore, first puts that configuration mode back, whether the call failed or not.
+    void check(const brenmoor::core::Result<>& result, std::optional<std::uint16_t> restore = std::nullopt);
     QByteArray toOem(const QString& text, const QString& what);
 
-    bool m_active = false;
+    QString m_configPath;
     int m_ansiCodePage = 65001;
     int m_oemCodePage = 65001;
-    std::unique_ptr<brenmoor::engine::EngineCalls> m_engine;
+    std::unique_ptr<brenmoor::engine::Engine> m_engine; // once started
 };
 
 } // namespace brenmoor::platform

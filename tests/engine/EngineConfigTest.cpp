@@ -9,11 +9,22 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "EngineFile.h"
+#include "EngineTexts.h"
+#include "QtPrinters.h"
 #include "ScratchHome.h"
 
 using namespace brenmoor::engine;
+using brenmoor::core::Result;
+using brenmoor::test::aliasesIn;
+using brenmoor::test::NameNotUniqueText;
 
 namespace {
+
+// The message of a failure, or an empty text for a success.
+QString failureOf(const Result<>& r) {
+    return r.ok() ? QString() : r.error().message();
+}
 
 QByteArray paramsOf(const QList<QPair<QString, QString>>& params) {
     QString s;
@@ -27,14 +38,14 @@ QByteArray paramsOf(const QList<QPair<QString, QString>>& params) {
 TEST(EngineConfigTest, PlainAliasIsWrittenAsPeopleWriteIt) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("engine.cfg"));
-    Engine engine(path, 65001);
-    ASSERT_EQ(engine.init(), status::Ok);
-    ASSERT_EQ(engine.addAlias(nullptr, "SHOP", "INTRBASE",
-                              R"(SERVER NAME:"/data/shop.gdb";USER NAME:"sysdba";SQLPASSTHRU MODE:"SHARED )"
-                              R"(NOAUTOCOMMIT";SQLQRYMODE:"SERVER")",
-                              true),
-              status::Ok);
-    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    Result<Engine> engine = Engine::start(path, 65001);
+    ASSERT_TRUE(engine.ok());
+    ASSERT_EQ(
+        failureOf(engine.value().addAlias("SHOP", "INTRBASE",
+                                          R"(SERVER NAME:"/data/shop.gdb";USER NAME:"sysdba";SQLPASSTHRU MODE:"SHARED )"
+                                          R"(NOAUTOCOMMIT";SQLQRYMODE:"SERVER")")),
+        QString());
+    ASSERT_EQ(failureOf(engine.value().saveConfig()), QString());
     EXPECT_EQ(ScratchHome::readFile(path), "# Brenmoor engine configuration, format 1\n"
                                            "[SHOP]\n"
                                            "TYPE=INTRBASE\n"
@@ -70,20 +81,18 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
         {.name = QStringLiteral("quote\"in"), .value = QStringLiteral("bell\u0007 and \u0085 and \u2028")},
         {.name = QStringLiteral("eq=sign"), .value = QStringLiteral("C:\\plain\\path;x\";")},
     };
-    Engine engine(path, 65001);
-    ASSERT_EQ(engine.init(), status::Ok);
+    Result<Engine> engine = Engine::start(path, 65001);
+    ASSERT_TRUE(engine.ok());
     for (const Case& c : cases) {
         const QList<QPair<QString, QString>> params = {{QStringLiteral("SERVER NAME"), c.value},
                                                        {QStringLiteral("EMPTY"), QString()}};
-        ASSERT_EQ(engine.addAlias(nullptr, c.name.toUtf8(), "INTRBASE", paramsOf(params), true), status::Ok)
-            << c.name.toStdString() << engine.errorTexts().join('\n').toStdString();
+        ASSERT_EQ(failureOf(engine.value().addAlias(c.name.toUtf8(), "INTRBASE", paramsOf(params))), QString())
+            << c.name.toStdString();
     }
-    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    ASSERT_EQ(failureOf(engine.value().saveConfig()), QString());
     EXPECT_TRUE(ScratchHome::readFile(path).startsWith(foreign));
 
-    Engine reader(path, 65001);
-    ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
-    const auto& aliases = reader.config().aliases();
+    const QList<Alias> aliases = aliasesIn(path);
     ASSERT_EQ(aliases.size(), cases.size() + 1);
     EXPECT_EQ(aliases[0].parameters.value(0).second, QStringLiteral("C:\\tables\\n"));
     for (qsizetype i = 0; i < cases.size(); ++i) {
@@ -105,15 +114,12 @@ TEST(EngineConfigTest, HalfASurrogatePairReadsBackExactly) {
                       .type = QStringLiteral("T"),
                       .parameters = {{QStringLiteral("K") + halves, halves}}};
     EngineConfig config;
-    ASSERT_TRUE(config.parse(QByteArray()));
     config.append(alias);
     EXPECT_TRUE(config.bytes().contains("\\ud800a\\udc00" + smile.toUtf8() + "\\ud83d"));
 
     EngineConfig back;
     ASSERT_TRUE(back.parse(config.bytes()));
-    ASSERT_EQ(back.aliases().size(), 1);
-    EXPECT_EQ(back.aliases()[0].name, alias.name);
-    EXPECT_EQ(back.aliases()[0].parameters, alias.parameters);
+    EXPECT_EQ(back.aliases(), QList<Alias>{alias});
 }
 
 TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {
@@ -138,11 +144,12 @@ TEST(EngineConfigTest, UnparsableFileStopsTheStartNamingFileAndLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toStdString());
         ScratchHome::writeFile(path, c.bytes);
-        Engine engine(path, 65001);
-        EXPECT_EQ(engine.init(), status::InvalidConfigFile);
-        const QString text = engine.errorTexts().join('\n');
-        EXPECT_NE(text.indexOf(QStringLiteral("%1, line %2:").arg(path).arg(c.line)), -1) << text.toStdString();
-        EXPECT_EQ(engine.addAlias(nullptr, "X", "INTRBASE", "", true), status::NotInitialized);
+        const Result<Engine> engine = Engine::start(path, 65001);
+        ASSERT_FALSE(engine.ok());
+        EXPECT_EQ(engine.error().code(), status::InvalidConfigFile);
+        const QString text = engine.error().message();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Invalid configuration file.\n%1, line %2:").arg(path).arg(c.line)))
+            << text.toStdString();
         EXPECT_EQ(ScratchHome::readFile(path), c.bytes);
     }
 }
@@ -159,36 +166,40 @@ TEST(EngineConfigTest, NamesInTheFileAreTakenWhateverTheirCase) {
                                  "cole]\nTYPE=INTRBASE\n\n"
                                  "[\xe2\x84\xaa"
                                  "elvin]\nTYPE=INTRBASE\n");
-    Engine engine(path, 65001);
-    ASSERT_EQ(engine.init(), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    Result<Engine> engine = Engine::start(path, 65001);
+    ASSERT_TRUE(engine.ok()) << engine.error().message().toStdString();
     struct Case {
         QByteArray name;
-        DBIResult status;
+        QString failure;
     };
     const QList<Case> cases = {
-        {.name = "SHOP", .status = status::NameNotUnique},
-        {.name = "shop", .status = status::NameNotUnique},
-        {.name = "QUOTED ] NAME", .status = status::NameNotUnique},
+        {.name = "SHOP", .failure = NameNotUniqueText},
+        {.name = "shop", .failure = NameNotUniqueText},
+        {.name = "QUOTED ] NAME", .failure = NameNotUniqueText},
         {.name = "\xc3\xa9"
                  "COLE",
-         .status = status::NameNotUnique},
-        {.name = "KELVIN", .status = status::NameNotUnique},
-        {.name = "SHOPS", .status = status::Ok},
-        {.name = "Kelvi", .status = status::Ok},
+         .failure = NameNotUniqueText},
+        {.name = "KELVIN", .failure = NameNotUniqueText},
+        {.name = "SHOPS", .failure = QString()},
+        {.name = "Kelvi", .failure = QString()},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(engine.addAlias(nullptr, c.name, "INTRBASE", "", true), c.status) << c.name.toStdString();
+        EXPECT_EQ(failureOf(engine.value().addAlias(c.name, "INTRBASE", "")), c.failure) << c.name.toStdString();
     }
-    ASSERT_EQ(engine.saveConfig(nullptr, nullptr, true), status::Ok) << engine.errorTexts().join('\n').toStdString();
+    ASSERT_EQ(failureOf(engine.value().saveConfig()), QString());
     // After the save the engine goes on from the file as written.
     for (const QByteArray& name : {QByteArray("shop"), QByteArray("shops"), QByteArray("kELVI")}) {
-        EXPECT_EQ(engine.addAlias(nullptr, name, "INTRBASE", "", true), status::NameNotUnique) << name.toStdString();
+        EXPECT_EQ(failureOf(engine.value().addAlias(name, "INTRBASE", "")), NameNotUniqueText) << name.toStdString();
     }
 
-    Engine reader(path, 65001);
-    ASSERT_EQ(reader.init(), status::Ok) << reader.errorTexts().join('\n').toStdString();
+    // Looked up as a name is taken.
+    const Result<EngineConfig> reader = ConfigFile(path).read();
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader.value().alias(u"\u00e9COLE").value_or(Alias()).name, QStringLiteral("\u00c9cole"));
+    EXPECT_EQ(reader.value().alias(u"kelvin").value_or(Alias()).type, QStringLiteral("INTRBASE"));
+    EXPECT_FALSE(reader.value().alias(u"Kelv"));
     QStringList names;
-    for (const Alias& a : reader.config().aliases()) {
+    for (const Alias& a : reader.value().aliases()) {
         names.append(a.name);
     }
     EXPECT_EQ(names, (QStringList{QStringLiteral("Shop"), QStringLiteral("quoted ] name"), QStringLiteral("\u00c9cole"),
@@ -207,10 +218,11 @@ TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
     }
     EngineConfig config;
     ASSERT_TRUE(config.parse(text).ok());
-    ASSERT_EQ(config.aliases().size(), count);
+    const QList<Alias> aliases = config.aliases();
+    ASSERT_EQ(aliases.size(), count);
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
-        const Alias& a = config.aliases()[i];
+        const Alias& a = aliases[i];
         const QString name = (i % 5 == 0 ? QStringLiteral("\u00e9") : QStringLiteral("e")) + QString::number(i);
         ASSERT_TRUE(config.contains(name));
         ASSERT_EQ(a.name.toCaseFolded(), name);

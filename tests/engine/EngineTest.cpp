@@ -1,32 +1,47 @@
-// The engine's calls: what an add refuses, and the statuses and texts it gives.
+// The engine as a session uses it: what an add refuses, with the status and text of each
+// refusal, and which aliases a call sees and changes in each configuration mode.
 
 #include "engine/Engine.h"
 
 #include <QTemporaryDir>
-#include <functional>
 #include <gtest/gtest.h>
 
+#include "EngineFile.h"
 #include "EngineTexts.h"
 #include "QtPrinters.h"
 
 using namespace brenmoor::engine;
+using brenmoor::core::Result;
 using brenmoor::test::NameNotUniqueText;
+using brenmoor::test::namesIn;
 
 namespace {
 
+struct Refusal {
+    std::uint32_t status;
+    QString text;
+};
+
+// The failure of r, or a status of 0 for a success.
+Refusal refusalOf(const Result<>& r) {
+    return r.ok() ? Refusal{0, QString()} : Refusal{r.error().code(), r.error().message()};
+}
+
 TEST(EngineTest, RefusedAliases) {
     QTemporaryDir dir;
-    Engine engine(dir.filePath(QStringLiteral("engine.cfg")), 850);
-    ASSERT_EQ(engine.init(), status::Ok);
-    ASSERT_EQ(engine.addAlias(nullptr,
-                              "\x90"
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    Result<Engine> started = Engine::start(path, 850);
+    ASSERT_TRUE(started.ok());
+    Engine& engine = started.value();
+    ASSERT_TRUE(engine
+                    .addAlias("\x90"
                               "COLE",
-                              "INTRBASE", "", true),
-              status::Ok); // É in code page 850
+                              "INTRBASE", "")
+                    .ok()); // É in code page 850
     struct Case {
         QByteArray name;
         QByteArray params{};
-        DBIResult status = status::Ok;
+        std::uint32_t status = 0;
         QString text{};
     };
     const QList<Case> cases = {
@@ -52,62 +67,44 @@ TEST(EngineTest, RefusedAliases) {
          .text = QStringLiteral("Invalid parameter string: the value of A is not closed by a quote.")},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(engine.addAlias(nullptr, c.name, "INTRBASE", c.params, true), c.status);
-        EXPECT_EQ(engine.errorTexts(), QStringList{c.text});
+        SCOPED_TRACE(c.text.toStdString());
+        const Refusal r = refusalOf(engine.addAlias(c.name, "INTRBASE", c.params));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.text, c.text);
     }
-    EXPECT_EQ(engine.unsaved().size(), 1);
+    // Nothing refused was kept: the save writes the one alias.
+    ASSERT_TRUE(engine.saveConfig().ok());
+    EXPECT_EQ(namesIn(path), QStringList{QStringLiteral("\u00c9COLE")});
 }
 
-TEST(EngineTest, CallsNeedAStartedEngineAndItsOwnConfiguration) {
+TEST(EngineTest, ModesDecideWhichAliasesACallSeesAndChanges) {
     QTemporaryDir dir;
-    Engine engine(dir.filePath(QStringLiteral("engine.cfg")), 65001);
-    const int handle = 1;
-    std::uint16_t mode = 0;
-    struct Call {
-        const char* label;
-        std::function<DBIResult()> call;
-        DBIResult status = status::Ok;
-        QString text{};
-    };
-    const QString notStarted = QStringLiteral("The engine has not been started.");
-    const QList<Call> beforeStart = {
-        {.label = "add", .call = [&] { return engine.addAlias(nullptr, "A", "INTRBASE", "", true); }},
-        {.label = "save", .call = [&] { return engine.saveConfig(nullptr, nullptr, true); }},
-        {.label = "get mode", .call = [&] { return engine.getConfigMode(mode); }},
-        {.label = "set mode", .call = [&] { return engine.setConfigMode(cfgmode::All); }},
-    };
-    for (const Call& c : beforeStart) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(c.call(), status::NotInitialized);
-        EXPECT_EQ(engine.errorTexts(), QStringList{notStarted});
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    Result<Engine> started = Engine::start(path, 65001);
+    ASSERT_TRUE(started.ok());
+    Engine& engine = started.value();
+    EXPECT_EQ(engine.configMode(), cfgmode::All);
+    for (const std::uint16_t mode : std::initializer_list<std::uint16_t>{0, 8, 0x13}) {
+        const Refusal r = refusalOf(engine.setConfigMode(mode));
+        EXPECT_EQ(r.status, status::InvalidMode);
+        EXPECT_EQ(r.text, QStringLiteral("Invalid configuration mode %1.").arg(mode));
     }
-    ASSERT_EQ(engine.init(), status::Ok);
-    const QString invalidHandle = QStringLiteral("Invalid configuration handle.");
-    const QList<Call> started = {
-        {.label = "add to another configuration",
-         .call = [&] { return engine.addAlias(&handle, "A", "INTRBASE", "", true); },
-         .status = status::InvalidHandle,
-         .text = invalidHandle},
-        {.label = "save another configuration",
-         .call = [&] { return engine.saveConfig(&handle, nullptr, true); },
-         .status = status::InvalidHandle,
-         .text = invalidHandle},
-        {.label = "save to another file",
-         .call = [&] { return engine.saveConfig(nullptr, "/tmp/other.cfg", true); },
-         .status = status::NotSupported,
-         .text = QStringLiteral("The engine saves only to its own configuration file.")},
-        {.label = "mode 0",
-         .call = [&] { return engine.setConfigMode(0); },
-         .status = status::InvalidMode,
-         .text = QStringLiteral("Invalid configuration mode 0.")},
-        {.label = "get mode", .call = [&] { return engine.getConfigMode(mode); }},
-    };
-    for (const Call& c : started) {
-        SCOPED_TRACE(c.label);
-        EXPECT_EQ(c.call(), c.status);
-        EXPECT_EQ(engine.errorTexts(), c.text.isEmpty() ? QStringList() : QStringList{c.text});
-    }
-    EXPECT_EQ(mode, cfgmode::All);
+    EXPECT_EQ(engine.configMode(), cfgmode::All);
+
+    // Without the file, an alias is the engine's own, and there is nothing to save.
+    ASSERT_TRUE(engine.setConfigMode(cfgmode::Session).ok());
+    ASSERT_TRUE(engine.addAlias("TEMP", "INTRBASE", "").ok());
+    const Refusal save = refusalOf(engine.saveConfig());
+    EXPECT_EQ(save.status, status::InvalidMode);
+    EXPECT_EQ(save.text, QStringLiteral("The configuration can only be saved in a mode that includes the file."));
+
+    // The engine's own aliases are seen in a mode with the session, and only there.
+    ASSERT_TRUE(engine.setConfigMode(cfgmode::Session | cfgmode::Persistent).ok());
+    EXPECT_EQ(refusalOf(engine.addAlias("temp", "INTRBASE", "")).text, NameNotUniqueText);
+    ASSERT_TRUE(engine.setConfigMode(cfgmode::Persistent).ok());
+    ASSERT_TRUE(engine.addAlias("Temp", "INTRBASE", "").ok());
+    ASSERT_TRUE(engine.saveConfig().ok());
+    EXPECT_EQ(namesIn(path), QStringList{QStringLiteral("Temp")});
 }
 
 } // namespace

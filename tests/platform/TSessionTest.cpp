@@ -1,9 +1,9 @@
 // A session as its engine sees it: the parameter string, code pages, the configuration
-// mode, failure messages, and saves racing with other processes.
+// mode around add and save, failure messages, and saves racing with other processes. What
+// the session passed is read from what the engine made of it: its file, its texts, its mode.
 
 #include "platform/TSession.h"
 #include "core/FileFaults.h"
-#include "engine/Engine.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "EngineFile.h"
 #include "EngineTexts.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
@@ -23,74 +24,33 @@ using namespace brenmoor::platform;
 
 using brenmoor::core::FileFaults;
 using brenmoor::core::FileOp;
-using brenmoor::engine::DBIResult;
+using brenmoor::engine::Alias;
+using brenmoor::test::aliasesIn;
 using brenmoor::test::NameNotUniqueText;
+using brenmoor::test::namesIn;
 
 namespace {
-
-// A real engine that also keeps what each add received, exactly as passed, and the
-// configuration mode at that moment.
-class RecordingEngine : public brenmoor::engine::EngineCalls {
-public:
-    struct AddCall {
-        QByteArray name;
-        QByteArray driverType;
-        QByteArray params;
-        bool persist = false;
-        std::uint16_t mode = 0;
-    };
-
-    RecordingEngine(const QString& configPath, int oemCodePage) : m_engine(configPath, oemCodePage) {}
-
-    DBIResult init() override { return m_engine.init(); }
-    DBIResult addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType, const QByteArray& params,
-                       bool persist) override {
-        std::uint16_t mode = 0;
-        m_engine.getConfigMode(mode);
-        m_adds.append({name, driverType, params, persist, mode});
-        return m_engine.addAlias(hCfg, name, driverType, params, persist);
-    }
-    DBIResult saveConfig(const void* hCfg, const char* fileName, bool persist) override {
-        return m_engine.saveConfig(hCfg, fileName, persist);
-    }
-    DBIResult getConfigMode(std::uint16_t& mode) override { return m_engine.getConfigMode(mode); }
-    DBIResult setConfigMode(std::uint16_t mode) override { return m_engine.setConfigMode(mode); }
-    QStringList errorTexts() const override { return m_engine.errorTexts(); }
-
-    const brenmoor::engine::Engine& engine() const { return m_engine; }
-    const QList<AddCall>& adds() const { return m_adds; }
-
-private:
-    brenmoor::engine::Engine m_engine;
-    QList<AddCall> m_adds;
-};
 
 QStringList windowList(const QString& path, const QString& user = QStringLiteral("sysdba")) {
     return {QStringLiteral("SERVER NAME=") + path, QStringLiteral("USER NAME=") + user,
             QStringLiteral("SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT"), QStringLiteral("SQLQRYMODE=SERVER")};
 }
 
+// The message of the EDBEngineError that call raises; empty when it raises none.
 QString messageOf(const std::function<void()>& call) {
     try {
         call();
     } catch (const EDBEngineError& e) {
         return e.Message();
     }
-    return QStringLiteral("<no EDBEngineError>");
+    return QString();
 }
 
 class TSessionTest : public ::testing::Test {
 protected:
     void TearDown() override { FileFaults::clear(); }
     QString config() const { return m_dir.filePath(QStringLiteral("engine.cfg")); }
-    // A session on config() whose engine, from then on m_engine, records what it receives.
-    std::unique_ptr<TSession> recordedSession(int ansi = 65001, int oem = 65001) {
-        auto engine = std::make_unique<RecordingEngine>(config(), oem);
-        m_engine = engine.get();
-        return std::make_unique<TSession>(std::move(engine), ansi, oem);
-    }
     QTemporaryDir m_dir;
-    RecordingEngine* m_engine = nullptr;
 };
 
 struct ParamCase {
@@ -100,10 +60,10 @@ struct ParamCase {
     QString driverType = QStringLiteral("INTRBASE");
     int ansi = 65001;
     int oem = 65001;
-    // Expected bytes at the engine, or the start of the refusal's text.
-    QByteArray params{};
-    QByteArray engineName{};
-    QByteArray driver{};
+    // The text the session builds and the alias that the engine, reading it in its own
+    // code page, then holds; or the start of the refusal's text.
+    QString params{};
+    Alias alias{};
     QString refusal{};
 };
 
@@ -111,57 +71,68 @@ QString longPath(int chars, QChar c) {
     return QStringLiteral("/") + QString(chars - 1, c);
 }
 
+QList<QPair<QString, QString>> windowParams(const QString& path, const QString& user = QStringLiteral("sysdba")) {
+    QList<QPair<QString, QString>> params = {{QStringLiteral("SERVER NAME"), path}};
+    if (!user.isEmpty()) {
+        params.append({QStringLiteral("USER NAME"), user});
+    }
+    params.append({QStringLiteral("SQLPASSTHRU MODE"), QStringLiteral("SHARED NOAUTOCOMMIT")});
+    params.append({QStringLiteral("SQLQRYMODE"), QStringLiteral("SERVER")});
+    return params;
+}
+
 TEST_F(TSessionTest, WhatTheEngineReceives) {
     const QString cafe = QStringLiteral("/data/caf\u00e9.gdb");
+    const QString intrbase = QStringLiteral("INTRBASE");
     const QList<ParamCase> cases = {
         {.label = "window defaults",
          .list = windowList(QStringLiteral("/data/shop.gdb")),
          .name = QStringLiteral("SHOP"),
          .params =
              R"(SERVER NAME:"/data/shop.gdb";USER NAME:"sysdba";SQLPASSTHRU MODE:"SHARED NOAUTOCOMMIT";SQLQRYMODE:"SERVER")",
-         .engineName = "SHOP",
-         .driver = "INTRBASE"},
+         .alias = {QStringLiteral("SHOP"), intrbase, windowParams(QStringLiteral("/data/shop.gdb"))}},
         {.label = "empty user name gives no parameter",
          .list = windowList(QStringLiteral("/d.gdb"), QString()),
          .name = QStringLiteral(" padded "),
          .params = R"(SERVER NAME:"/d.gdb";SQLPASSTHRU MODE:"SHARED NOAUTOCOMMIT";SQLQRYMODE:"SERVER")",
-         .engineName = " padded ",
-         .driver = "INTRBASE"},
+         .alias = {QStringLiteral(" padded "), intrbase, windowParams(QStringLiteral("/d.gdb"), QString())}},
         {.label = "lone quote and semicolon pass unchanged",
          .list = windowList(QStringLiteral("/data/a\"b;c.gdb\""), QStringLiteral(";\"x;")),
          .name = QStringLiteral("Q"),
          .params =
              R"(SERVER NAME:"/data/a"b;c.gdb"";USER NAME:";"x;";SQLPASSTHRU MODE:"SHARED NOAUTOCOMMIT";SQLQRYMODE:"SERVER")",
-         .engineName = "Q",
-         .driver = "INTRBASE"},
+         .alias = {QStringLiteral("Q"), intrbase,
+                   windowParams(QStringLiteral("/data/a\"b;c.gdb\""), QStringLiteral(";\"x;"))}},
+        // An engine reading code page 850 gets the same letters only from bytes converted to it.
         {.label = "ANSI 1252 to OEM 850",
          .list = windowList(cafe, QStringLiteral("Ren\u00e9e")),
          .name = QStringLiteral("Caf\u00e9"),
          .ansi = 1252,
          .oem = 850,
-         .params = "SERVER NAME:\"/data/caf\x82.gdb\";USER NAME:\"Ren\x82"
-                   "e\";SQLPASSTHRU MODE:\"SHARED NOAUTOCOMMIT\";SQLQRYMODE:\"SERVER\"",
-         .engineName = "Caf\x82",
-         .driver = "INTRBASE"},
+         .params = QStringLiteral("SERVER NAME:\"/data/caf\u00e9.gdb\";USER NAME:\"Ren\u00e9e\";SQLPASSTHRU "
+                                  "MODE:\"SHARED NOAUTOCOMMIT\";SQLQRYMODE:\"SERVER\""),
+         .alias = {QStringLiteral("Caf\u00e9"), intrbase, windowParams(cafe, QStringLiteral("Ren\u00e9e"))}},
         {.label = "255 two-byte characters are 255 characters",
          .list = {QStringLiteral("SERVER NAME=") + longPath(255, QChar(0x00e9))},
          .name = QStringLiteral("LONG"),
-         .params = "SERVER NAME:\"" + longPath(255, QChar(0x00e9)).toUtf8() + "\"",
-         .engineName = "LONG",
-         .driver = "INTRBASE"},
+         .params = QStringLiteral("SERVER NAME:\"") + longPath(255, QChar(0x00e9)) + QStringLiteral("\""),
+         .alias = {QStringLiteral("LONG"), intrbase, {{QStringLiteral("SERVER NAME"), longPath(255, QChar(0x00e9))}}}},
         {.label = "DEFAULT DRIVER wins over the driver type",
          .list = {QStringLiteral("SERVER NAME=/x"), QStringLiteral("default driver=MSACCESS")},
          .name = QStringLiteral("DD"),
          .params = R"(SERVER NAME:"/x";default driver:"MSACCESS")",
-         .engineName = "DD",
-         .driver = "MSACCESS"},
+         .alias = {QStringLiteral("DD"),
+                   QStringLiteral("MSACCESS"),
+                   {{QStringLiteral("SERVER NAME"), QStringLiteral("/x")},
+                    {QStringLiteral("default driver"), QStringLiteral("MSACCESS")}}}},
         {.label = "STANDARD becomes PARADOX",
          .list = {QStringLiteral("PATH=/tables")},
          .name = QStringLiteral("TABLES"),
          .driverType = QStringLiteral("Standard"),
          .params = R"(PATH:"/tables")",
-         .engineName = "TABLES",
-         .driver = "PARADOX"},
+         .alias = {QStringLiteral("TABLES"),
+                   QStringLiteral("PARADOX"),
+                   {{QStringLiteral("PATH"), QStringLiteral("/tables")}}}},
         {.label = "300-character path",
          .list = windowList(longPath(300, QLatin1Char('p'))),
          .name = QStringLiteral("TOOLONG"),
@@ -187,57 +158,57 @@ TEST_F(TSessionTest, WhatTheEngineReceives) {
     for (const ParamCase& c : cases) {
         SCOPED_TRACE(c.label);
         QFile::remove(config());
-        const std::unique_ptr<TSession> session = recordedSession(c.ansi, c.oem);
-        const brenmoor::engine::Engine& engine = m_engine->engine();
+        TSession session(config(), c.ansi, c.oem);
         if (c.refusal.isEmpty()) {
-            ASSERT_NO_THROW(session->AddAlias(c.name, c.driverType, c.list));
-            ASSERT_EQ(m_engine->adds().size(), 1);
-            const RecordingEngine::AddCall& add = m_engine->adds().first();
-            EXPECT_EQ(add.params, c.params);
-            EXPECT_EQ(add.name, c.engineName);
-            EXPECT_EQ(add.driverType, c.driver);
-            EXPECT_TRUE(add.persist);
-            EXPECT_EQ(add.mode, 2);
-            ASSERT_EQ(engine.unsaved().size(), 1);
-            EXPECT_EQ(engine.unsaved().first().name, c.name);
+            EXPECT_EQ(TSession::ParameterString(c.list), c.params);
+            ASSERT_NO_THROW(session.AddAlias(c.name, c.driverType, c.list));
+            ASSERT_NO_THROW(session.SaveConfigFile());
+            EXPECT_EQ(aliasesIn(config()), QList<Alias>{c.alias});
         } else {
-            const QString message = messageOf([&] { session->AddAlias(c.name, c.driverType, c.list); });
+            const QString message = messageOf([&] { session.AddAlias(c.name, c.driverType, c.list); });
             EXPECT_TRUE(message.startsWith(c.refusal)) << message.toStdString();
-            EXPECT_TRUE(m_engine->adds().isEmpty());
-            EXPECT_TRUE(engine.unsaved().isEmpty());
-            EXPECT_TRUE(engine.sessionAliases().isEmpty());
-            EXPECT_EQ(session->ConfigMode(), 7);
+            // Nothing reached the engine: there is nothing to save.
+            session.SaveConfigFile();
+            EXPECT_FALSE(QFile::exists(config()));
         }
+        EXPECT_EQ(session.ConfigMode(), 7);
     }
 }
 
-TEST_F(TSessionTest, ConfigurationModeIsRestoredWhateverHappens) {
-    const std::unique_ptr<TSession> session = recordedSession();
-    session->AddAlias(QStringLiteral("SHOP"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/a.gdb")));
-    EXPECT_EQ(session->ConfigMode(), 7);
-
+TEST_F(TSessionTest, ConfigurationModeAroundAddAndSave) {
+    TSession session(config(), 65001, 65001);
+    const auto add = [&](const QString& name) {
+        return messageOf(
+            [&] { session.AddAlias(name, QStringLiteral("INTRBASE"), windowList(QStringLiteral("/") + name)); });
+    };
+    EXPECT_EQ(add(QStringLiteral("SHOP")), QString());
+    EXPECT_EQ(session.ConfigMode(), 7);
     // A failed add (the name is taken, in another letter case).
-    EXPECT_EQ(messageOf([&] {
-                  session->AddAlias(QStringLiteral("shop"), QStringLiteral("INTRBASE"),
-                                    windowList(QStringLiteral("/b.gdb")));
-              }),
-              NameNotUniqueText);
-    EXPECT_EQ(m_engine->adds().last().mode, 2);
-    EXPECT_EQ(session->ConfigMode(), 7);
-
+    EXPECT_EQ(add(QStringLiteral("shop")), NameNotUniqueText);
+    EXPECT_EQ(session.ConfigMode(), 7);
     // A failed save.
     FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Write ? ENOSPC : 0; });
-    EXPECT_NE(messageOf([&] { session->SaveConfigFile(); }).indexOf(QString::fromLocal8Bit(std::strerror(ENOSPC))), -1);
-    EXPECT_EQ(session->ConfigMode(), 7);
+    EXPECT_NE(messageOf([&] { session.SaveConfigFile(); }).indexOf(QString::fromLocal8Bit(std::strerror(ENOSPC))), -1);
+    EXPECT_EQ(session.ConfigMode(), 7);
     FileFaults::clear();
 
-    // A mode other than 7 is left alone around the add, and put back after the save.
-    session->SetConfigMode(3);
-    session->AddAlias(QStringLiteral("OTHER"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/c.gdb")));
-    EXPECT_EQ(m_engine->adds().last().mode, 3);
-    session->SaveConfigFile();
-    EXPECT_EQ(session->ConfigMode(), 3);
-    EXPECT_EQ(m_engine->engine().config().aliases().size(), 2);
+    // A mode other than 7 is left alone around the add: in mode 1 the alias is the engine's
+    // own. The save is made in mode 2 and puts the mode found back.
+    session.SetConfigMode(1);
+    EXPECT_EQ(add(QStringLiteral("TEMP")), QString());
+    EXPECT_EQ(session.ConfigMode(), 1);
+    session.SaveConfigFile();
+    EXPECT_EQ(session.ConfigMode(), 1);
+    // The engine's own alias is seen in mode 3, left alone; from 7 the add is made in mode 2,
+    // which sees only the file.
+    session.SetConfigMode(3);
+    EXPECT_EQ(add(QStringLiteral("temp")), NameNotUniqueText);
+    EXPECT_EQ(session.ConfigMode(), 3);
+    session.SetConfigMode(7);
+    EXPECT_EQ(add(QStringLiteral("Temp")), QString());
+    session.SaveConfigFile();
+    EXPECT_EQ(session.ConfigMode(), 7);
+    EXPECT_EQ(namesIn(config()), (QStringList{QStringLiteral("SHOP"), QStringLiteral("Temp")}));
 }
 
 TEST_F(TSessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
@@ -247,9 +218,9 @@ TEST_F(TSessionTest, DamagedConfigurationStopsTheStartAndIsLeftAlone) {
     const QString message = messageOf([&] {
         session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/n.gdb")));
     });
-    EXPECT_TRUE(message.startsWith(QStringLiteral("The database engine could not be started (error $2d01).\r\n")))
-        << message.toStdString();
-    EXPECT_NE(message.indexOf(config() + QStringLiteral(", line 3")), -1) << message.toStdString();
+    EXPECT_EQ(message, QStringLiteral("The database engine could not be started (error $2d01).\r\n"
+                                      "Invalid configuration file.\r\n") +
+                           config() + QStringLiteral(", line 3: a string without its closing quote."));
     EXPECT_FALSE(session.Active());
     EXPECT_THROW(session.SaveConfigFile(), EDBEngineError);
     EXPECT_EQ(ScratchHome::readFile(config()), damaged);
@@ -260,8 +231,10 @@ TEST_F(TSessionTest, FileDamagedAfterStartIsNeverOverwritten) {
     session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/n.gdb")));
     const QByteArray foreign = "not an engine configuration\n";
     ScratchHome::writeFile(config(), foreign);
-    const QString message = messageOf([&] { session.SaveConfigFile(); });
-    EXPECT_NE(message.indexOf(config() + QStringLiteral(", line 1")), -1) << message.toStdString();
+    EXPECT_EQ(
+        messageOf([&] { session.SaveConfigFile(); }),
+        QStringLiteral("Invalid configuration file.\r\n") + config() +
+            QStringLiteral(", line 1: the file does not start with \"# Brenmoor engine configuration, format 1\"."));
     EXPECT_EQ(ScratchHome::readFile(config()), foreign);
     EXPECT_EQ(session.ConfigMode(), 7);
 }
@@ -291,18 +264,18 @@ TEST_F(TSessionTest, RefusedWriteLosesNothing) {
     for (const Fault f : {Fault{.op = FileOp::Access, .err = EACCES}, Fault{.op = FileOp::Write, .err = ENOSPC},
                           Fault{.op = FileOp::Sync, .err = EIO}, Fault{.op = FileOp::Rename, .err = EROFS}}) {
         SCOPED_TRACE(std::strerror(f.err));
-        const std::unique_ptr<TSession> session = recordedSession();
-        session->AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/new.gdb")));
+        TSession session(config(), 65001, 65001);
+        session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/new.gdb")));
         FileFaults::setHook([f](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
-        const QString message = messageOf([&] { session->SaveConfigFile(); });
+        const QString message = messageOf([&] { session.SaveConfigFile(); });
         EXPECT_NE(message.indexOf(m_dir.path()), -1) << message.toStdString();
         EXPECT_NE(message.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << message.toStdString();
         EXPECT_EQ(ScratchHome::readFile(config()), before);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
         FileFaults::clear();
         // The alias is still there to save once the folder may be written.
-        session->SaveConfigFile();
-        EXPECT_EQ(m_engine->engine().config().aliases().size(), 2);
+        session.SaveConfigFile();
+        EXPECT_EQ(namesIn(config()), (QStringList{QStringLiteral("OLD"), QStringLiteral("NEW")}));
         ScratchHome::writeFile(config(), before);
     }
 }
@@ -344,9 +317,7 @@ TEST_F(TSessionTest, ProcessesSavingAtOnce) {
     for (const auto& [code, out] : different) {
         EXPECT_EQ(code, 0) << out.toStdString();
     }
-    brenmoor::engine::Engine reader(config(), 65001);
-    ASSERT_EQ(reader.init(), 0u);
-    ASSERT_EQ(reader.config().aliases().size(), 2);
+    ASSERT_EQ(namesIn(config()).size(), 2);
 
     const auto same =
         raceTools(config(), m_dir.path(), QStringLiteral("same"), {QStringLiteral("GAMMA"), QStringLiteral("gamma")});
@@ -360,9 +331,7 @@ TEST_F(TSessionTest, ProcessesSavingAtOnce) {
         }
     }
     EXPECT_EQ(wins, 1);
-    brenmoor::engine::Engine after(config(), 65001);
-    ASSERT_EQ(after.init(), 0u);
-    EXPECT_EQ(after.config().aliases().size(), 3);
+    EXPECT_EQ(namesIn(config()).size(), 3);
 }
 
 TEST_F(TSessionTest, DefaultIsNamedDefaultAndWorksOnTheDefaultFile) {

@@ -1,0 +1,47 @@
+#pragma once
+// The engine's configuration file on disk. Every change is decided under the file's lock,
+// on a fresh read, and lands through an atomic replace; a file that cannot be parsed is
+// never rewritten. A failure's message is one text per line: what failed, then the file
+// and the reason; its code is the engine's status.
+
+#include "core/AtomicFile.h"
+#include "core/Result.h"
+#include "engine/EngineConfig.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace brenmoor::engine {
+
+class ConfigFile {
+public:
+    explicit ConfigFile(QString path);
+
+    // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
+    static QString defaultPath();
+    const QString& path() const { return m_file.path(); }
+
+    // The configuration as it stands; a missing file is an empty configuration.
+    core::Result<EngineConfig> read() const;
+
+    // Appends the aliases, each one that EngineConfig::check accepts, refusing a name that
+    // is taken by then (status::NameNotUnique); gives the configuration as written. known
+    // is the configuration as last read: while the file still holds its bytes it is not
+    // parsed again.
+    core::Result<EngineConfig> add(const QList<Alias>& aliases, const EngineConfig& known = EngineConfig()) const;
+    // Removes the section of the alias that name means (letter case ignored); everything
+    // else stays byte for byte. An unknown name fails with status::NoSuchAlias.
+    core::Result<EngineConfig> remove(const QString& name) const;
+
+private:
+    // Lets edit change the configuration as the file holds it now, and writes the result.
+    core::Result<EngineConfig> change(EngineConfig config,
+                                      const std::function<core::Result<>(EngineConfig&)>& edit) const;
+    // The failure for a file that cannot be parsed, from the parser's error.
+    core::Error invalid(const core::Error& parseError) const;
+
+    core::AtomicFile m_file;
+};
+
+} // namespace brenmoor::engine
