@@ -23,6 +23,10 @@ endfunction()
 # A native package keeps its changelog as changelog.gz.
 _brenmoor_install_gzipped(${_pkg}/changelog ${_docdir})
 _brenmoor_install_gzipped(${_pkg}/brenmoor.1 ${CMAKE_INSTALL_MANDIR}/man1)
+_brenmoor_install_gzipped(${_pkg}/brenmoor-aliases.1 ${CMAKE_INSTALL_MANDIR}/man1)
+# Completion of the alias names, where Debian's bash-completion loads it on demand.
+install(FILES ${_pkg}/brenmoor-aliases.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME brenmoor-aliases)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brenmoor)
@@ -50,4 +54,5 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 include(CPack)
 
 # What the package holds, built without the tests: make package builds this, then runs cpack.
-add_custom_target(brenmoor_package_files DEPENDS brenmoor brenmoor_changelog_gz brenmoor_brenmoor.1_gz)
+add_custom_target(brenmoor_package_files DEPENDS brenmoor brenmoor-aliases brenmoor_changelog_gz brenmoor_brenmoor.1_gz
+                                                 brenmoor_brenmoor-aliases.1_gz)

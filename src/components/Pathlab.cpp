@@ -1,31 +1,11 @@
 #include "components/Pathlab.h"
 
+#include "core/ControlPictures.h"
 #include "core/PathShortener.h"
 
 #include <QFontMetrics>
 
 namespace brenmoor::components {
-
-namespace {
-
-// A line break would push the rest of the path out of the one line the label has, and other
-// control characters paint as nothing or a box: each is shown by its own symbol (U+2400 on).
-QString visibleText(const QString& text) {
-    QString shown = text;
-    for (QChar& c : shown) {
-        const char16_t u = c.unicode();
-        if (u < 0x20) {
-            c = QChar(char16_t(0x2400 + u));
-        } else if (u == 0x7F) {
-            c = QChar(char16_t(0x2421));
-        } else if (u == QChar::LineSeparator || u == QChar::ParagraphSeparator) {
-            c = QChar(char16_t(0x2424));
-        }
-    }
-    return shown;
-}
-
-} // namespace
 
 TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // A file name holding "<" or "&" is a name, never markup.
@@ -52,7 +32,7 @@ void TPathLabel::SetCaption(const QString& caption) {
     setToolTip(caption);
     const QFontMetrics metrics = fontMetrics();
     setText(brenmoor::core::PathShortener::shorten(
-        visibleText(caption), width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+        brenmoor::core::ControlPictures::shown(caption), width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 
 } // namespace brenmoor::components

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # A writer killed with SIGKILL at a random moment of a save, again and again, for one of the
-# files Brenmoor writes (engine | registry | mimeapps | desktop-entry). After every kill the file
+# files Brenmoor writes (engine | engine-remove | registry | mimeapps | desktop-entry;
+# engine-remove is brenmoor-aliases removing an alias). After every kill the file
 # parses and holds exactly the state before or after that save, and every save the writer
 # reported is in it. Each kill is counted by where it landed: before the temporary file
 # existed, during the write (the temporary file is there, the file not yet replaced), or
 # after the rename. At the end one more update runs to completion: it must take over any
 # lock a killed writer left and remove the killed writers' temporary files.
 # $PROOF_KILLS kills (200). The files are large, so that a save takes long enough to be hit.
-# Usage: crash.sh FILE SESSION_TOOL REGISTRY_WRITER DESKTOP_SYNC_TOOL PROOF_TOOL
+# Usage: crash.sh FILE SESSION_TOOL REGISTRY_WRITER DESKTOP_SYNC_TOOL PROOF_TOOL ALIASES_TOOL
 set -euo pipefail
 source "$(dirname "$0")/proof-lib.sh"
-which=$1 session_tool=$2 registry_writer=$3 desktop_sync_tool=$4 proof_tool=$5
+which=$1 session_tool=$2 registry_writer=$3 desktop_sync_tool=$4 proof_tool=$5 aliases_tool=$6
 kills=${PROOF_KILLS:-200}
 # Entries in each file before the kills: enough that a save takes a while.
 entries=${PROOF_ENTRIES:-3000}
@@ -44,6 +45,30 @@ engine)
     fi
     "$proof_tool" dump engine "$target" >"$scratch/now" || fail "kill $i: the configuration does not parse"
     { cat "$scratch/names"; echo "CRASH$i"; } | sort >"$scratch/expected"
+    diff "$scratch/expected" "$scratch/now" >&2 || fail "kill $i: the configuration is neither the state before nor after"
+    cp "$scratch/expected" "$scratch/names"
+  }
+  ;;
+engine-remove)
+  target=$scratch/engine.cfg
+  setup() {
+    timeout 60 "$session_tool" "$target" SEED >/dev/null || fail "cannot write the first alias"
+    awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
+           printf "\n[KEEP%05d]\nTYPE=INTRBASE\nSERVER NAME=/srv/data/keep%05d.gdb\nUSER NAME=sysdba\n", i, i }' \
+      >>"$target"
+    "$proof_tool" dump engine "$target" >"$scratch/names" || fail "the fixture does not parse"
+  }
+  # Save I removes KEEP(I+1): each kill aims at an alias that is still there.
+  removed() { printf 'KEEP%05d' $(($1 + 1)); }
+  writer() { cmd=("$aliases_tool" --config "$target" remove "$(removed "$1")"); }
+  prepare() { :; }
+  check() {
+    local i=$1
+    if cmp -s "$target" "$scratch/before"; then
+      return 0
+    fi
+    "$proof_tool" dump engine "$target" >"$scratch/now" || fail "kill $i: the configuration does not parse"
+    grep -vx "$(removed "$i")" "$scratch/names" >"$scratch/expected"
     diff "$scratch/expected" "$scratch/now" >&2 || fail "kill $i: the configuration is neither the state before nor after"
     cp "$scratch/expected" "$scratch/names"
   }

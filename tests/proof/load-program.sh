@@ -3,12 +3,15 @@
 # each opened on a database file of its own, against an engine configuration of 10,000
 # aliases. A name is typed into each window, then "Create Alias" is pressed in every window
 # one straight after the other, so that the creations overlap. Every copy must say "Alias
-# Created." and end with 0, and the configuration must hold the 10,000 and every new alias.
-# Usage: load-program.sh BRENMOOR SESSION_TOOL PROOF_TOOL
+# Created." and end with 0. Meanwhile brenmoor-aliases removes $PROOF_REMOVALS (20) of the
+# 10,000, one after the other. The configuration must hold the rest of the 10,000 and every
+# new alias.
+# Usage: load-program.sh BRENMOOR SESSION_TOOL PROOF_TOOL ALIASES_TOOL
 set -euo pipefail
 source "$(dirname "$0")/../support/display.sh"
-exe=$(realpath "$1") session_tool=$2 proof_tool=$3
+exe=$(realpath "$1") session_tool=$2 proof_tool=$3 aliases_tool=$4
 copies=${PROOF_COPIES:-10}
+removals=${PROOF_REMOVALS:-20}
 need_tools xdotool
 start_display
 
@@ -48,6 +51,11 @@ chain=()
 for id in "${windows[@]}"; do
   chain+=(windowfocus --sync "$id" key --clearmodifiers alt+a)
 done
+# The removals run while the copies save.
+(for i in $(seq 1 "$removals"); do
+  timeout 60 "$aliases_tool" remove "$(printf 'KEEP%05d' $((i * 7)))" || exit 1
+done) >"$work/removals.log" 2>&1 &
+remover=$!
 timeout 60 xdotool "${chain[@]}" || fail "cannot press Alt+A in every copy"
 # A press that a box took all the same is repeated, and counted.
 repeated=0
@@ -81,8 +89,14 @@ for i in $(seq 1 "$copies"); do
   created=$((created + 1))
 done
 
+wait "$remover" || fail "a removal failed: $(cat "$work/removals.log")"
+
 "$proof_tool" dump engine "$config" >"$work/after.names" || fail "the configuration does not parse"
-{ cat "$work/before.names"; for i in $(seq 1 "$copies"); do name_of "$i"; echo; done; } | sort >"$work/expected"
-diff "$work/expected" "$work/after.names" >&2 || fail "the configuration is not the 10,000 aliases and the new ones"
-echo "$copies copies at once: $created said \"Alias Created.\" ($repeated presses repeated); $(wc -l <"$work/after.names") aliases in the file, $(($(wc -l <"$work/before.names") - 1)) kept, 0 lost"
+for i in $(seq 1 "$removals"); do printf 'KEEP%05d\n' $((i * 7)); done | sort >"$work/removed"
+{ comm -23 <(sort "$work/before.names") "$work/removed"; for i in $(seq 1 "$copies"); do name_of "$i"; echo; done; } |
+  sort >"$work/expected"
+diff "$work/expected" "$work/after.names" >&2 ||
+  fail "the configuration is not the 10,000 aliases less the removed ones, and the new ones"
+echo "$copies copies at once: $created said \"Alias Created.\" ($repeated presses repeated) while $removals aliases were removed;" \
+  "$(wc -l <"$work/after.names") aliases in the file, $(($(wc -l <"$work/before.names") - 1 - removals)) kept, 0 lost"
 echo "PASS"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The road of a user: type an alias name, Alt+A, Enter on "Alias Created.", exit code 0,
 # and the engine's configuration holding the alias with its four parameters in order.
-# Then the same name again: "The alias name already exists." as a warning.
-# Usage: create-alias.sh <brenmoor>
+# Then the same name again: "The alias name already exists." as a warning. Then
+# brenmoor-aliases removes it, and the window creates it once more.
+# Usage: create-alias.sh <brenmoor> <brenmoor-aliases>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
+aliases=$(realpath "$2")
 start_display --window-manager
 db="$work/some dir/shop.gdb"
 
@@ -33,4 +35,9 @@ config=$(cat "$BRENMOOR_ENGINE_CONFIG")
 cp "$BRENMOOR_ENGINE_CONFIG" "$work/before.cfg"
 create Warning
 cmp -s "$BRENMOOR_ENGINE_CONFIG" "$work/before.cfg" || fail "a refused alias changed the configuration"
-echo "PASS: alias created, and the same name refused"
+
+timeout 30 "$aliases" remove shop || fail "brenmoor-aliases could not remove the alias"
+[ -z "$("$aliases" list)" ] || fail "the alias is still listed: $("$aliases" list)"
+create Information
+[[ "$(cat "$BRENMOOR_ENGINE_CONFIG")" == *"$expected"* ]] || fail "the alias was not created again"
+echo "PASS: alias created, the same name refused, removed, and created again"

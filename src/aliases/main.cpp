@@ -1,0 +1,14 @@
+// brenmoor-aliases: lists, shows and removes the database engine's aliases.
+
+#include "aliases/AliasAdmin.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    return brenmoor::aliases::AliasAdmin::run(QCoreApplication::arguments(), out, err);
+}
