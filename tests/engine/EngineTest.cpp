@@ -2,15 +2,23 @@
 // refusal, and which aliases a call sees and changes in each configuration mode.
 
 #include "engine/Engine.h"
+#include "core/FileFaults.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "EngineFile.h"
 #include "EngineTexts.h"
 #include "QtPrinters.h"
+#include "ScratchHome.h"
+
+#include <cerrno>
+#include <cstring>
 
 using namespace brenmoor::engine;
+using brenmoor::core::FileFaults;
+using brenmoor::core::FileOp;
 using brenmoor::core::Result;
 using brenmoor::test::NameNotUniqueText;
 using brenmoor::test::namesIn;
@@ -105,6 +113,38 @@ TEST(EngineTest, ModesDecideWhichAliasesACallSeesAndChanges) {
     ASSERT_TRUE(engine.addAlias("Temp", "INTRBASE", "").ok());
     ASSERT_TRUE(engine.saveConfig().ok());
     EXPECT_EQ(namesIn(path), QStringList{QStringLiteral("Temp")});
+}
+
+// A save the system refuses at any step names the file and the reason, leaves the folder as
+// it was, and keeps the alias for the next save.
+TEST(EngineTest, RefusedWriteLosesNothing) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    const QByteArray before = "# Brenmoor engine configuration, format 1\n[OLD]\nTYPE=INTRBASE\n";
+    struct Fault {
+        FileOp op;
+        int err;
+    };
+    for (const Fault f : {Fault{.op = FileOp::Access, .err = EACCES}, Fault{.op = FileOp::Write, .err = ENOSPC},
+                          Fault{.op = FileOp::Sync, .err = EIO}, Fault{.op = FileOp::Rename, .err = EROFS}}) {
+        SCOPED_TRACE(std::strerror(f.err));
+        ScratchHome::writeFile(path, before);
+        Result<Engine> started = Engine::start(path, 65001);
+        ASSERT_TRUE(started.ok());
+        Engine& engine = started.value();
+        ASSERT_TRUE(engine.addAlias("NEW", "INTRBASE", "").ok());
+        FileFaults::setHook([f](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
+        const Refusal r = refusalOf(engine.saveConfig());
+        FileFaults::clear();
+        EXPECT_EQ(r.status, status::ConfigWriteError);
+        EXPECT_TRUE(r.text.startsWith(QStringLiteral("Cannot write the configuration file %1.\n").arg(path)))
+            << r.text.toStdString();
+        EXPECT_NE(r.text.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << r.text.toStdString();
+        EXPECT_EQ(ScratchHome::readFile(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engine.cfg")});
+        ASSERT_TRUE(engine.saveConfig().ok());
+        EXPECT_EQ(namesIn(path), (QStringList{QStringLiteral("OLD"), QStringLiteral("NEW")}));
+    }
 }
 
 } // namespace

@@ -3,9 +3,7 @@
 // the session passed is read from what the engine made of it: its file, its texts, its mode.
 
 #include "platform/TSession.h"
-#include "core/FileFaults.h"
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -17,13 +15,8 @@
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
-#include <cerrno>
-#include <cstring>
-
 using namespace brenmoor::platform;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::engine::Alias;
 using brenmoor::test::aliasesIn;
 using brenmoor::test::NameNotUniqueText;
@@ -48,7 +41,6 @@ QString messageOf(const std::function<void()>& call) {
 
 class TSessionTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
     QString config() const { return m_dir.filePath(QStringLiteral("engine.cfg")); }
     QTemporaryDir m_dir;
 };
@@ -186,11 +178,11 @@ TEST_F(TSessionTest, ConfigurationModeAroundAddAndSave) {
     // A failed add (the name is taken, in another letter case).
     EXPECT_EQ(add(QStringLiteral("shop")), NameNotUniqueText);
     EXPECT_EQ(session.ConfigMode(), 7);
-    // A failed save.
-    FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Write ? ENOSPC : 0; });
-    EXPECT_NE(messageOf([&] { session.SaveConfigFile(); }).indexOf(QString::fromLocal8Bit(std::strerror(ENOSPC))), -1);
+    // A failed save: the file is no engine configuration by now. SHOP is saved later on.
+    ScratchHome::writeFile(config(), "not an engine configuration\n");
+    EXPECT_NE(messageOf([&] { session.SaveConfigFile(); }).indexOf(QStringLiteral(", line 1:")), -1);
     EXPECT_EQ(session.ConfigMode(), 7);
-    FileFaults::clear();
+    QFile::remove(config());
 
     // A mode other than 7 is left alone around the add: in mode 1 the alias is the engine's
     // own. The save is made in mode 2 and puts the mode found back.
@@ -248,36 +240,6 @@ TEST_F(TSessionTest, NameTakenByAnotherSessionSinceTheAdd) {
     const QByteArray saved = ScratchHome::readFile(config());
     EXPECT_EQ(messageOf([&] { second.SaveConfigFile(); }), NameNotUniqueText);
     EXPECT_EQ(ScratchHome::readFile(config()), saved);
-}
-
-TEST_F(TSessionTest, RefusedWriteLosesNothing) {
-    {
-        TSession seed(config(), 65001, 65001);
-        seed.AddAlias(QStringLiteral("OLD"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/old.gdb")));
-        seed.SaveConfigFile();
-    }
-    const QByteArray before = ScratchHome::readFile(config());
-    struct Fault {
-        FileOp op;
-        int err;
-    };
-    for (const Fault f : {Fault{.op = FileOp::Access, .err = EACCES}, Fault{.op = FileOp::Write, .err = ENOSPC},
-                          Fault{.op = FileOp::Sync, .err = EIO}, Fault{.op = FileOp::Rename, .err = EROFS}}) {
-        SCOPED_TRACE(std::strerror(f.err));
-        TSession session(config(), 65001, 65001);
-        session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/new.gdb")));
-        FileFaults::setHook([f](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
-        const QString message = messageOf([&] { session.SaveConfigFile(); });
-        EXPECT_NE(message.indexOf(m_dir.path()), -1) << message.toStdString();
-        EXPECT_NE(message.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << message.toStdString();
-        EXPECT_EQ(ScratchHome::readFile(config()), before);
-        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
-        FileFaults::clear();
-        // The alias is still there to save once the folder may be written.
-        session.SaveConfigFile();
-        EXPECT_EQ(namesIn(config()), (QStringList{QStringLiteral("OLD"), QStringLiteral("NEW")}));
-        ScratchHome::writeFile(config(), before);
-    }
 }
 
 // Runs session_tool in several processes that add at once and save at the same moment.
