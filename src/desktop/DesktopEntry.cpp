@@ -216,7 +216,8 @@ QString DesktopEntry::execFromArguments(const QStringList& given) {
 
 QString DesktopEntry::escapeValue(const QString& value) {
     QString out;
-    BackslashEscape::append(out, value, {{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
+    static const BackslashEscape escapes({{u'\n', u'n'}, {u'\t', u't'}, {u'\r', u'r'}});
+    escapes.append(out, value);
     if (out.startsWith(QLatin1Char(' '))) {
         out.replace(0, 1, QStringLiteral("\\s"));
     }

@@ -341,8 +341,9 @@ QString EngineConfig::encodeField(const QString& text, Field field) {
     if (!quote) {
         return text;
     }
+    static const BackslashEscape escapes({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
     QString out = QStringLiteral("\"");
-    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
+    escapes.append(out, text);
     out += QLatin1Char('"');
     return out;
 }

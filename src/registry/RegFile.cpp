@@ -27,40 +27,15 @@ Error lineError(qsizetype line, const QString& why) {
     return fail(QStringLiteral("line %1: %2").arg(line).arg(why));
 }
 
-// Reads a quoted string starting at text[pos] == '"'; leaves pos after the closing quote.
-// A failure gives the reason, without the line.
-Result<QString> readQuoted(const QString& text, qsizetype& pos) {
-    QString out;
-    ++pos;
-    while (pos < text.size()) {
-        const QChar c = text[pos++];
-        if (c == u'"') {
-            return out;
-        }
-        if (c != u'\\') {
-            out += c;
-            continue;
-        }
-        if (pos >= text.size()) {
-            break;
-        }
-        const QChar e = text[pos++];
-        if (e == u'\\' || e == u'"') {
-            out += e;
-        } else if (e == u'n') {
-            out += u'\n';
-        } else if (e == u'r') {
-            out += u'\r';
-        } else {
-            return fail(QStringLiteral("unknown escape \\%1 in a string").arg(e));
-        }
-    }
-    return fail(QStringLiteral("a string without its closing quote"));
+// The escapes of a quoted name or string: \\, \", \n and \r.
+const BackslashEscape& quotedText() {
+    static const BackslashEscape escapes({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}});
+    return escapes;
 }
 
 void appendQuoted(QString& out, const QString& text) {
     out += u'"';
-    BackslashEscape::append(out, text, {{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}});
+    quotedText().append(out, text);
     out += u'"';
 }
 
@@ -366,7 +341,7 @@ Result<> RegFile::parse(const QByteArray& bytes) {
         qsizetype pos = 0;
         if (text.startsWith(u'@')) {
             pos = 1;
-        } else if (Result<QString> quoted = readQuoted(text, pos); quoted) {
+        } else if (Result<QString> quoted = quotedText().readQuoted(text, pos); quoted) {
             name = std::move(quoted).value();
         } else {
             return lineError(lineNo, quoted.error().message());
@@ -382,7 +357,7 @@ Result<> RegFile::parse(const QByteArray& bytes) {
             ++pos;
         }
         if (pos < text.size() && text[pos] == u'"') {
-            Result<QString> data = readQuoted(text, pos);
+            Result<QString> data = quotedText().readQuoted(text, pos);
             if (!data) {
                 return lineError(lineNo, data.error().message());
             }
