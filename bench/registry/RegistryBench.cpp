@@ -112,7 +112,7 @@ void BM_ReadAndParse(benchmark::State& state) {
     for (auto _ : state) {
         RegFile file;
         const auto read = brenmoor::core::AtomicFile(f.withPath).read();
-        const brenmoor::core::Result<> parsed = read ? file.parse(read->bytes) : brenmoor::core::Result<>(read.error());
+        const brenmoor::core::Result<> parsed = read ? file.parse(read.value().bytes) : brenmoor::core::Result<>(read.error());
         if (!parsed) {
             state.SkipWithError(qPrintable(parsed.error().message()));
             break;
