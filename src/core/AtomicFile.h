@@ -3,6 +3,10 @@
 // lock, on a fresh read of the file, and lands through a temporary file in the same
 // folder that is fsynced and renamed over the old one. Readers never see half a file,
 // and two writers never lose each other's changes.
+//
+// The lock is the kernel's lock (flock) on the file's folder: it needs no right to write
+// and leaves nothing behind, and the kernel drops it when its holder ends, however it ends.
+// Writers of other files in the same folder take turns with it too.
 
 #include "core/Result.h"
 
@@ -54,8 +58,9 @@ public:
     enum class Look { UnderLock, FirstWithoutLock };
     Result<bool> update(const std::function<Edit(const Snapshot&)>& change, Look look = Look::UnderLock) const;
 
-    // How long update() waits for any one other process that holds the lock; the wait
-    // starts again when the lock passes to another process.
+    // How long update() waits while another process holds the lock and nothing in the folder
+    // changes; each file that a holder replaces there starts the wait again, so that a writer
+    // behind a queue of others waits its turn.
     static constexpr int lockTimeoutMs = 10000;
 
 private:

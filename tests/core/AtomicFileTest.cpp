@@ -1,5 +1,6 @@
 // AtomicFile: a failed replacement leaves the old file whole, a link stays a link, the
-// file keeps its permissions, and what killed writers left behind goes at the next update.
+// file keeps its permissions, a writer waits for the lock's holder and takes it the moment
+// the holder dies, and what killed writers left behind goes at the next update.
 
 #include "core/AtomicFile.h"
 #include "core/FileFaults.h"
@@ -15,12 +16,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <utime.h>
 
 using brenmoor::core::AtomicFile;
 using brenmoor::core::FileFaults;
@@ -36,20 +37,6 @@ mode_t modeOf(const QString& path) {
 
 AtomicFile::Edit writeNew(const AtomicFile::Snapshot&) {
     return AtomicFile::Edit::write("new\n");
-}
-
-ino_t inodeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-// A lock file as a writer killed right after creating it leaves it: empty. Ten seconds old,
-// as long as a writer waits for one holder, and younger than the age at which Qt takes any
-// lock file for stale.
-void writeAbandonedLock(const QString& path) {
-    ScratchHome::writeFile(path, "");
-    const struct utimbuf old { .actime = ::time(nullptr) - 10, .modtime = ::time(nullptr) - 10 };
-    ::utime(QFile::encodeName(path).constData(), &old);
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -170,50 +157,43 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
 }
 
-// A writer killed between creating its lock file and naming itself in it, either on the file's
-// own lock or on the one Qt takes while it removes a stale lock, must not keep the file from
-// being written.
-TEST_F(AtomicFileTest, AnEmptyLockFileOfAKilledWriterIsTakenOver) {
-    const QString lock = file + QStringLiteral(".lock");
-    for (const QString& left : {lock, lock + QStringLiteral(".rmlock")}) {
-        SCOPED_TRACE(left.toStdString());
-        if (left != lock) {
-            // The file's own lock names a process that has ended.
-            ScratchHome::writeFile(lock, "999999999\nbrenmoor\n\n");
-        }
-        writeAbandonedLock(left);
-        const Result<bool> written = AtomicFile(file).update(writeNew);
-        ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(left));
-        EXPECT_FALSE(QFileInfo::exists(lock));
+// The lock's holder is waited for while it lives, and the kernel frees the lock the moment it
+// dies, however it dies: nothing is left behind to take over or wait out.
+TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        (void)AtomicFile(file).update([&](const AtomicFile::Snapshot&) {
+            (void)!::write(ready[1], "L", 1);
+            ::pause();
+            return AtomicFile::Edit::keep();
+        });
+        ::_exit(1);
     }
-}
-
-// An empty lock file is taken over only once nobody holds the system lock every holder keeps
-// on it: a live writer may be between creating the file and naming itself in it.
-TEST_F(AtomicFileTest, AnEmptyLockFileStaysWhileItsHolderLives) {
-    const QString lock = file + QStringLiteral(".lock");
-    writeAbandonedLock(lock);
-    const ino_t inode = inodeOf(lock);
-    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
 
     std::atomic<bool> done = false;
-    bool ok = false;
+    Result<bool> written = false;
     std::thread writer([&] {
-        ok = AtomicFile(file).update(writeNew).ok();
+        written = AtomicFile(file).update(writeNew);
         done = true;
     });
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(done);
-        EXPECT_EQ(inodeOf(lock), inode);
-    }
-    ::close(fd); // the holder ends
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(done);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     writer.join();
-    EXPECT_TRUE(ok);
+    // Had the lock outlived its holder, the writer would have given up (nothing in the
+    // folder changes meanwhile).
+    ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("store.txt")});
 }
 
 } // namespace

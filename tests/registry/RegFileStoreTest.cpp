@@ -6,11 +6,11 @@
 #include "registry/TRegistry.h"
 
 #include "FileIdentity.h"
+#include "LockHolder.h"
 #include "ScratchHome.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -56,8 +56,7 @@ TEST_F(RegFileStoreTest, AChangeAlreadyInPlaceTakesNoLockAndWritesNothing) {
     const QByteArray bytes = ScratchHome::readFile(file);
 
     // Another holder of the lock would make any attempt to lock wait and then fail.
-    QLockFile other(file + u8(".lock"));
-    ASSERT_TRUE(other.tryLock(0));
+    const brenmoor::test::LockHolder other(file);
 
     RegFileStore second(file); // a second start: fresh copy of the file
     EXPECT_TRUE(second.createKey(HKEY_CLASSES_ROOT, u8("TYPE\\defaulticon")));
