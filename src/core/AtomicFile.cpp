@@ -1,7 +1,5 @@
 #include "core/AtomicFile.h"
 
-#include "core/FileFaults.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -20,6 +18,22 @@
 #include <unistd.h>
 
 namespace brenmoor::core {
+
+int AtomicFile::Ops::access(const char* path, int mode) {
+    return ::access(path, mode);
+}
+
+ssize_t AtomicFile::Ops::write(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+int AtomicFile::Ops::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int AtomicFile::Ops::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
 
 namespace {
 
@@ -71,11 +85,11 @@ QString nearestExistingFolder(const QString& file) {
 
 // 0, or the errno of the write that failed. A write that takes only part of the bytes
 // (a disk filling up) is followed by another for the rest, which then gives the reason.
-int writeAll(int fd, const QByteArray& bytes) {
+int writeAll(AtomicFile::Ops& ops, int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        const ssize_t n = ops.write(fd, p, static_cast<size_t>(left));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -128,7 +142,7 @@ void removeLeftovers(const QString& target) {
 
 // Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
 // then fsyncs the folder (folder, open already) so that the rename itself survives a crash.
-Result<> replaceAtomically(const QString& target, int folder, const QByteArray& bytes) {
+Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int folder, const QByteArray& bytes) {
     const QFileInfo info(target);
     mode_t mode = 0644;
     struct stat st {};
@@ -151,31 +165,21 @@ Result<> replaceAtomically(const QString& target, int folder, const QByteArray& 
         ::unlink(tmpl.constData());
         return fail(failure(target, what, err));
     };
-    if (const int err = FileFaults::injected(FileOp::Write, target)) {
-        return abandon(QStringLiteral("cannot write"), err);
-    }
-    if (const int err = writeAll(file.fd, bytes); err != 0) {
+    if (const int err = writeAll(ops, file.fd, bytes); err != 0) {
         return abandon(QStringLiteral("cannot write"), err);
     }
     if (::fchmod(file.fd, mode) != 0) {
         return abandon(QStringLiteral("cannot set permissions"), errno);
     }
-    if (const int err = FileFaults::injected(FileOp::Sync, target)) {
-        return abandon(QStringLiteral("cannot flush to disk"), err);
-    }
-    if (::fsync(file.fd) != 0) {
+    if (ops.fsync(file.fd) != 0) {
         return abandon(QStringLiteral("cannot flush to disk"), errno);
     }
     const int closed = ::close(std::exchange(file.fd, -1));
     if (closed != 0) {
         return abandon(QStringLiteral("cannot write"), errno);
     }
-    int renameErr = FileFaults::injected(FileOp::Rename, target);
-    if (renameErr == 0 && ::rename(tmpl.constData(), targetName.constData()) != 0) {
-        renameErr = errno;
-    }
-    if (renameErr != 0) {
-        return abandon(QStringLiteral("cannot replace the file"), renameErr);
+    if (ops.rename(tmpl.constData(), targetName.constData()) != 0) {
+        return abandon(QStringLiteral("cannot replace the file"), errno);
     }
     // The new file is in place whatever this gives: reporting a failure now would have the
     // caller take a change for lost that every reader already sees.
@@ -220,7 +224,12 @@ Result<> lockFolder(const QString& target, const QString& dir, Descriptor& folde
 
 } // namespace
 
-AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
+AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::move(path)), m_ops(std::move(ops)) {
+    if (!m_ops) {
+        static const std::shared_ptr<Ops> system = std::make_shared<Ops>();
+        m_ops = system;
+    }
+}
 
 Result<AtomicFile::Snapshot> AtomicFile::read() const {
     Snapshot out;
@@ -247,15 +256,8 @@ Result<> AtomicFile::canWrite() const {
     const QString folder = nearestExistingFolder(target);
     const QString probes[] = {folder, exists ? target : QString()};
     for (const QString& probe : probes) {
-        if (probe.isEmpty()) {
-            continue;
-        }
-        int err = FileFaults::injected(FileOp::Access, probe);
-        if (err == 0 && ::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
-            err = errno;
-        }
-        if (err != 0) {
-            return fail(failure(probe, QStringLiteral("may not be written"), err));
+        if (!probe.isEmpty() && m_ops->access(QFile::encodeName(probe).constData(), W_OK) != 0) {
+            return fail(failure(probe, QStringLiteral("may not be written"), errno));
         }
     }
     return {};
@@ -299,7 +301,7 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     case Edit::Kind::Write:
         break;
     }
-    if (Result<> replaced = replaceAtomically(target, folder.fd, edit.bytes); !replaced) {
+    if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, edit.bytes); !replaced) {
         return replaced.error();
     }
     return true;

@@ -13,6 +13,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <sys/types.h>
 
 namespace brenmoor::core {
 
@@ -35,7 +37,21 @@ public:
         static Edit fail(QString why) { return {Kind::Fail, {}, std::move(why)}; }
     };
 
-    explicit AtomicFile(QString path);
+    // The system calls through which the right to write is asked and a file replaced, each
+    // behaving as the call of its name (-1 and errno on failure). Tests give their own to
+    // fail where only the system fails for real: a folder refused to root, a failing fsync
+    // or rename, a disk that fills up part-way through a write.
+    class Ops {
+    public:
+        virtual ~Ops() = default;
+        virtual int access(const char* path, int mode);
+        virtual ssize_t write(int fd, const void* data, size_t size);
+        virtual int fsync(int fd);
+        virtual int rename(const char* from, const char* to);
+    };
+
+    // Without ops, the system's own calls.
+    explicit AtomicFile(QString path, std::shared_ptr<Ops> ops = nullptr);
 
     // The path as given; a symbolic link is followed when the file is replaced, so that
     // the link stays and the file it points at gets the new content.
@@ -65,6 +81,7 @@ public:
 
 private:
     QString m_path;
+    std::shared_ptr<Ops> m_ops;
 };
 
 } // namespace brenmoor::core

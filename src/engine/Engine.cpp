@@ -61,7 +61,8 @@ core::Result<Alias> checked(Alias alias, const QString& paramText) {
 
 } // namespace
 
-Engine::Engine(QString configPath, int oemCodePage) : m_path(std::move(configPath)), m_oemCodePage(oemCodePage) {}
+Engine::Engine(QString configPath, int oemCodePage, std::shared_ptr<core::AtomicFile::Ops> fileOps)
+    : m_path(std::move(configPath)), m_oemCodePage(oemCodePage), m_fileOps(std::move(fileOps)) {}
 
 QString Engine::defaultConfigPath() {
     return core::XdgPaths::storePath("BRENMOOR_ENGINE_CONFIG", core::XdgPaths::configHome(),
@@ -181,7 +182,7 @@ DBIResult Engine::saveConfig(const void* hCfg, const char* fileName, bool persis
 
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
-    const core::AtomicFile file(m_path);
+    const core::AtomicFile file(m_path, m_fileOps);
     const QString cannotWrite = QStringLiteral("Cannot write the configuration file %1.").arg(nativePath(m_path));
     if (const core::Result<> writable = file.canWrite(); !writable) {
         return fail(status::ConfigWriteError, {cannotWrite, writable.error().message()});

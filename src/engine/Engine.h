@@ -3,17 +3,20 @@
 // and saves on request. A save merges this engine's new aliases into the file as it
 // stands at that moment.
 
+#include "core/AtomicFile.h"
 #include "core/Result.h"
 #include "engine/EngineCalls.h"
 #include "engine/EngineConfig.h"
 
 #include <QString>
+#include <memory>
 
 namespace brenmoor::engine {
 
 class Engine : public EngineCalls {
 public:
-    Engine(QString configPath, int oemCodePage);
+    // fileOps: what its saves go through (the system's file operations unless given).
+    Engine(QString configPath, int oemCodePage, std::shared_ptr<core::AtomicFile::Ops> fileOps = nullptr);
 
     // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
     static QString defaultConfigPath();
@@ -51,6 +54,7 @@ private:
     EngineConfig m_config;
     QList<Alias> m_unsaved;        // persistent, added since the last save
     QList<Alias> m_sessionAliases; // not persistent: gone when the engine is
+    std::shared_ptr<core::AtomicFile::Ops> m_fileOps;
     QStringList m_errorTexts;
 };
 

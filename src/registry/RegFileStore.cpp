@@ -12,7 +12,8 @@ using brenmoor::core::Error;
 using brenmoor::core::fail;
 using brenmoor::core::Result;
 
-RegFileStore::RegFileStore(QString path) : m_file(std::move(path)) {}
+RegFileStore::RegFileStore(QString path, std::shared_ptr<AtomicFile::Ops> ops)
+    : m_file(std::move(path), std::move(ops)) {}
 
 RegFileStore::Stamp RegFileStore::stampOf(const QString& path) {
     Stamp s;

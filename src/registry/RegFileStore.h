@@ -12,13 +12,15 @@
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 
 namespace brenmoor::registry {
 
 class RegFileStore : public RegistryStore {
 public:
-    explicit RegFileStore(QString path);
+    // ops: the file operations its writes go through (the system's unless given).
+    explicit RegFileStore(QString path, std::shared_ptr<core::AtomicFile::Ops> ops = nullptr);
 
     const QString& path() const { return m_file.path(); }
 

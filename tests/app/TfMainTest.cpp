@@ -1,12 +1,13 @@
 // The real main window, driven offscreen through its controls and keys: layout, start-up
 // paths, keyboard behaviour and the alias creation with its beeps, boxes and cursor.
 
+#include "FailingFileOps.h"
 #include "ScratchHome.h"
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
-#include "core/FileFaults.h"
+#include "engine/Engine.h"
 #include "engine/EngineConfig.h"
 #include "platform/Dialogs.h"
 #include "platform/TSession.h"
@@ -36,8 +37,8 @@ using namespace brenmoor::platform;
 using namespace brenmoor::components;
 using namespace brenmoor::app;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
+using Call = FailingFileOps::Call;
 using Events = QVector<Dialogs::Event>;
 
 Q_DECLARE_METATYPE(Qt::Key)
@@ -81,18 +82,6 @@ bool onWayland() {
 
 bool hasWaitCursor(const QWidget& w) {
     return w.testAttribute(Qt::WA_SetCursor) && w.cursor().shape() == Qt::WaitCursor;
-}
-
-// Fails every file operation on the given paths and on anything under them.
-brenmoor::core::FileFaultHook denyUnder(const QStringList& paths, int error) {
-    return [paths, error](FileOp, const QString& target) {
-        for (const QString& path : paths) {
-            if (target == path || target.startsWith(path + QLatin1Char('/'))) {
-                return error;
-            }
-        }
-        return 0;
-    };
 }
 
 // Puts text into an edit as a user's paste does: through the clipboard and Ctrl+V.
@@ -153,6 +142,9 @@ private slots:
 
 private:
     std::unique_ptr<TfMain> openWindow(const QList<QByteArray>& arguments);
+    // Makes the default session one whose saves go through file operations that fail as
+    // rule says.
+    void useSessionSavingThrough(FailingFileOps::Rule rule);
     // The parameters of the named alias as the engine reads the configuration back.
     std::optional<QList<QPair<QString, QString>>> savedParameters(const QString& name) const;
     QString engineConfig() const { return QString::fromUtf8(ScratchHome::readFile(m_home->engineConfigPath())); }
@@ -173,10 +165,15 @@ void TfMainTest::init() {
 }
 
 void TfMainTest::cleanup() {
-    FileFaults::clear();
     Dialogs::StopRecording();
     TSession::SetDefault(nullptr);
     m_home.reset();
+}
+
+void TfMainTest::useSessionSavingThrough(FailingFileOps::Rule rule) {
+    auto engine = std::make_unique<brenmoor::engine::Engine>(m_home->engineConfigPath(), 65001,
+                                                             std::make_shared<FailingFileOps>(std::move(rule)));
+    TSession::SetDefault(std::make_unique<TSession>(std::move(engine), 65001, 65001));
 }
 
 std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& arguments) {
@@ -505,31 +502,31 @@ void TfMainTest::keysInTheWindow() {
 
 void TfMainTest::setUpRun_data() {
     QTest::addColumn<QList<QByteArray>>("arguments");
-    QTest::addColumn<QStringList>("deny"); // scratch paths that may not be written ("" is the scratch root)
+    QTest::addColumn<QString>("refused"); // what may not be written: "store", "desktop" or nothing
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<Events>("events");
     QTest::addColumn<QString>("reasonNames"); // a text the warning must hold
 
     const QString setUp = QStringLiteral("Brenmoor has been successfully setup.");
     const QString failed = QStringLiteral("The \".gdb\" file type could not be registered.\n");
-    QTest::newRow("set-up run") << QList<QByteArray>{} << QStringList() << 0
+    QTest::newRow("set-up run") << QList<QByteArray>{} << QString() << 0
                                 << Events{Dialogs::Beep(MB_ICONINFORMATION),
                                           Dialogs::Box(Dialogs::Kind::Information, setUp)}
                                 << QString();
-    QTest::newRow("store not writable") << QList<QByteArray>{} << QStringList{"registry.reg", ""} << 1
+    QTest::newRow("store not writable") << QList<QByteArray>{} << "store" << 1
                                         << Events{Dialogs::Beep(MB_ICONEXCLAMATION),
                                                   Dialogs::Box(Dialogs::Kind::Warning, failed)}
                                         << QStringLiteral("Permission denied");
     QTest::newRow("desktop not writable")
-        << QList<QByteArray>{} << QStringList{"data"} << 1
+        << QList<QByteArray>{} << "desktop" << 1
         << Events{Dialogs::Beep(MB_ICONEXCLAMATION), Dialogs::Box(Dialogs::Kind::Warning, failed)}
         << QStringLiteral("/data/");
     QTest::newRow("with a path, store not writable")
-        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"registry.reg", ""} << 0 << Events{} << QString();
+        << QList<QByteArray>{"/srv/shop.gdb"} << "store" << 0 << Events{} << QString();
     QTest::newRow("with a path, desktop not writable")
-        << QList<QByteArray>{"/srv/shop.gdb"} << QStringList{"data"} << 0 << Events{} << QString();
+        << QList<QByteArray>{"/srv/shop.gdb"} << "desktop" << 0 << Events{} << QString();
     QTest::newRow("path that is no UTF-8")
-        << QList<QByteArray>{"/srv/caf\xe9.gdb"} << QStringList() << 1
+        << QList<QByteArray>{"/srv/caf\xe9.gdb"} << QString() << 1
         << Events{Dialogs::Beep(MB_ICONHAND),
                   Dialogs::Box(Dialogs::Kind::Error, QStringLiteral("The database path is not valid UTF-8 text"))}
         << QStringLiteral("/srv/caf\uFFFD.gdb");
@@ -537,20 +534,21 @@ void TfMainTest::setUpRun_data() {
 
 void TfMainTest::setUpRun() {
     QFETCH(QList<QByteArray>, arguments);
-    QFETCH(QStringList, deny);
+    QFETCH(QString, refused);
     QFETCH(int, exitCode);
     QFETCH(Events, events);
     QFETCH(QString, reasonNames);
 
-    if (!deny.isEmpty()) {
-        QStringList paths;
-        for (const QString& relative : deny) {
-            paths << (relative.isEmpty() ? m_home->root() : m_home->path(relative));
-        }
-        FileFaults::setHook(denyUnder(paths, EACCES));
+    if (refused == QLatin1String("store")) {
+        // Refused as a user without rights is, which root never is.
+        RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(
+            m_home->registryPath(), std::make_shared<FailingFileOps>([](Call, const QString&) { return EACCES; })));
+    } else if (refused == QLatin1String("desktop")) {
+        // A file where the desktop's folder should be refuses root too.
+        QVERIFY(QDir(m_home->dataHome()).removeRecursively());
+        ScratchHome::writeFile(m_home->dataHome(), "not a folder\n");
     }
     auto w = openWindow(arguments);
-    FileFaults::clear();
 
     const bool windowExpected = exitCode == 0 && !arguments.isEmpty();
     QCOMPARE(w->TerminateRequested(), !windowExpected);
@@ -570,7 +568,7 @@ void TfMainTest::setUpRun() {
     QCOMPARE(seen, events);
 
     // What a successful registration leaves in the store names this very program.
-    if (deny.isEmpty() && exitCode == 0) {
+    if (refused.isEmpty() && exitCode == 0) {
         const QString exe = brenmoor::core::ExecutablePath::current();
         RegFileStore store(m_home->registryPath());
         const auto value = [&store](const char* key) {
@@ -582,7 +580,7 @@ void TfMainTest::setUpRun() {
         QCOMPARE(value("InterBase Database File\\Shell\\Open\\Command"),
                  QStringLiteral("\"%1\" \"%2\"").arg(exe, QStringLiteral("%1")));
     }
-    if (deny.contains(QStringLiteral("registry.reg"))) {
+    if (refused == QLatin1String("store")) {
         QVERIFY(!QFile::exists(m_home->registryPath()));
     }
 }
@@ -652,21 +650,17 @@ void TfMainTest::createAlias() {
     bool waitCursorWhileWriting = false;
     const QString config = m_home->engineConfigPath();
     TfMain* form = w.get();
-    FileFaults::setHook([&, form](FileOp op, const QString& target) -> int {
-        if (!target.startsWith(config)) {
-            return 0;
-        }
+    useSessionSavingThrough([&, form](Call call, const QString&) -> int {
         waitCursorWhileWriting = hasWaitCursor(*form);
         if (throwUnknown) {
             throw 42;
         }
-        return op == FileOp::Write ? writeError : 0;
+        return call == Call::Write ? writeError : 0;
     });
     pressCreate(*w, w->txtName);
 
     // The window closes in every case, with the cursor back.
     QTRY_VERIFY(!w->isVisible());
-    FileFaults::clear();
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 
     Events seen = Dialogs::Recorded();
@@ -713,7 +707,7 @@ void TfMainTest::secondClickWhileCreating() {
     // The second click of a double click reaches the button while the first is at work.
     QPushButton* button = w->btnCreate;
     bool posted = false;
-    FileFaults::setHook([&](FileOp, const QString&) {
+    useSessionSavingThrough([&](Call, const QString&) {
         if (!posted) {
             posted = true;
             const QPointF centre = QRectF(button->rect()).center();
@@ -726,7 +720,6 @@ void TfMainTest::secondClickWhileCreating() {
         return 0;
     });
     QTest::mouseClick(button, Qt::LeftButton);
-    FileFaults::clear();
     QCoreApplication::processEvents();
 
     QVERIFY(posted);

@@ -3,9 +3,9 @@
 
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
-#include "core/FileFaults.h"
 #include "registry/RegFileStore.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "MainWindowShellExt.h"
 #include "ScratchHome.h"
@@ -21,8 +21,7 @@
 using namespace brenmoor::registry;
 using namespace brenmoor::components;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
 using brenmoor::test::setUpAsMainWindow;
 
 class ShellExtTest : public QObject {
@@ -48,7 +47,6 @@ private slots:
     }
 
     void cleanup() {
-        FileFaults::clear();
         RegistryStore::setDefaultStore(nullptr);
         m_store.reset();
         m_home.reset();
@@ -243,7 +241,8 @@ private slots:
             if (fileExists) {
                 ScratchHome::writeFile(m_file, before);
             }
-            FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
+            RegistryStore::setDefaultStore(
+                std::make_shared<RegFileStore>(m_file, FailingFileOps::failing(FailingFileOps::Call::Access, EACCES)));
             TShellExt ext;
             setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
             QVERIFY(!ext.RegisterExtension());
@@ -253,22 +252,23 @@ private slots:
             }
             QVERIFY(ext.LastFailure().has_value());
             QVERIFY(ext.LastFailure()->contains(QStringLiteral("may not be written")));
-            FileFaults::clear();
         }
     }
 
     void aFailureMidwayKeepsWhatWasWrittenBefore() {
         int renames = 0;
         // The third replacement of the file fails: the file-type key is never created.
-        FileFaults::setHook(
-            [&](FileOp op, const QString&) { return op == FileOp::Rename && ++renames == 3 ? EIO : 0; });
+        RegistryStore::setDefaultStore(std::make_shared<RegFileStore>(
+            m_file, std::make_shared<FailingFileOps>([&](FailingFileOps::Call call, const QString&) {
+                return call == FailingFileOps::Call::Rename && ++renames == 3 ? EIO : 0;
+            })));
         TShellExt ext;
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n\n"));
         QVERIFY(ext.LastFailure().has_value());
         QVERIFY(ext.LastFailure()->contains(QStringLiteral("cannot replace the file")));
-        FileFaults::clear();
+        RegistryStore::setDefaultStore(m_store);
         QVERIFY(ext.RegisterExtension()); // and the next start completes it
         QVERIFY(!ext.LastFailure().has_value());
         QCOMPARE(defaultValue(QStringLiteral("InterBase Database File\\DefaultIcon")), QStringLiteral("/opt/b,0"));

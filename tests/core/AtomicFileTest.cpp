@@ -3,8 +3,8 @@
 // the holder dies, and what killed writers left behind goes at the next update.
 
 #include "core/AtomicFile.h"
-#include "core/FileFaults.h"
 
+#include "FailingFileOps.h"
 #include "ScratchHome.h"
 
 #include <QDir>
@@ -24,9 +24,9 @@
 #include <unistd.h>
 
 using brenmoor::core::AtomicFile;
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::core::Result;
+using brenmoor::test::FailingFileOps;
+using Call = FailingFileOps::Call;
 
 namespace {
 
@@ -35,52 +35,52 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-AtomicFile::Edit writeNew(const AtomicFile::Snapshot&) {
-    return AtomicFile::Edit::write("new\n");
+// A change that writes bytes whatever the file holds.
+std::function<AtomicFile::Edit(const AtomicFile::Snapshot&)> writeNew(const QByteArray& bytes = "new\n") {
+    return [bytes](const AtomicFile::Snapshot&) { return AtomicFile::Edit::write(bytes); };
 }
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("store.txt"));
 };
 
 TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
     const struct {
-        FileOp op;
+        Call call;
         int err;
         const char* reason;
     } faults[] = {
-        {.op = FileOp::Write, .err = ENOSPC, .reason = "cannot write: No space left on device"},
-        {.op = FileOp::Sync, .err = EIO, .reason = "cannot flush to disk: Input/output error"},
-        {.op = FileOp::Rename, .err = EACCES, .reason = "cannot replace the file: Permission denied"},
+        // Part of the new bytes land before the disk is full.
+        {.call = Call::Write, .err = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.call = Call::Sync, .err = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.call = Call::Rename, .err = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
     ScratchHome::writeFile(file, "old\n");
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
-        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
-        const Result<bool> result = AtomicFile(file).update(writeNew);
+        const Result<bool> result =
+            AtomicFile(file, FailingFileOps::failing(f.call, f.err)).update(writeNew("a new text"));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message(), file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
         EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
     }
-    FileFaults::clear();
-    EXPECT_TRUE(AtomicFile(file).update(writeNew).value());
-    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
+    EXPECT_TRUE(AtomicFile(file).update(writeNew("a new text")).value());
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text"));
 }
 
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     const QString deep = dir.filePath(QStringLiteral("a/b/store.txt"));
     QStringList asked;
-    FileFaults::setHook([&](FileOp op, const QString& path) {
-        if (op == FileOp::Access) {
+    const auto ops = std::make_shared<FailingFileOps>([&](Call call, const QString& path) {
+        if (call == Call::Access) {
             asked << path;
         }
-        return op == FileOp::Access && path == dir.path() ? EROFS : 0;
+        return call == Call::Access && path == dir.path() ? EROFS : 0;
     });
-    const Result<> writable = AtomicFile(deep).canWrite();
+    const Result<> writable = AtomicFile(deep, ops).canWrite();
     ASSERT_FALSE(writable.ok());
     EXPECT_EQ(writable.error().message(), dir.path() + QStringLiteral(": may not be written: Read-only file system"));
     EXPECT_EQ(asked, QStringList{dir.path()}); // the nearest folder that exists
@@ -110,7 +110,7 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(target, file));
 
-    const Result<bool> result = AtomicFile(file).update(writeNew);
+    const Result<bool> result = AtomicFile(file).update(writeNew());
     ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
     EXPECT_TRUE(QFileInfo(file).isSymLink());
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
@@ -123,7 +123,7 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     const Result<AtomicFile::Snapshot> snap = AtomicFile(deep).read();
     ASSERT_TRUE(snap.ok()); // a missing file is no error
     EXPECT_FALSE(snap.value().exists);
-    EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
+    EXPECT_TRUE(AtomicFile(deep).update(writeNew()).value());
     EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
 }
 
@@ -180,7 +180,7 @@ TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
     std::atomic<bool> done = false;
     Result<bool> written = false;
     std::thread writer([&] {
-        written = AtomicFile(file).update(writeNew);
+        written = AtomicFile(file).update(writeNew());
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(500));

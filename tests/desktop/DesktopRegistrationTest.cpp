@@ -5,7 +5,6 @@
 #include "desktop/DesktopRegistration.h"
 #include "MemoryRegistryStore.h"
 #include "ScratchHome.h"
-#include "core/FileFaults.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +14,6 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <map>
 #include <ostream>
 #include <sys/stat.h>
@@ -25,8 +23,6 @@
 using namespace brenmoor::registry;
 using brenmoor::test::MemoryRegistryStore;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::desktop::DesktopRegistration;
 using Mode = DesktopRegistration::Mode;
 
@@ -75,7 +71,6 @@ protected:
         m_store.registerType(QStringLiteral(".gdb"), QStringLiteral("InterBase Database File"),
                              QStringLiteral("InterBase Database"), m_exe);
     }
-    void TearDown() override { FileFaults::clear(); }
 
     bool sync(Mode mode) {
         const brenmoor::core::Result<> synced = DesktopRegistration::Sync(m_store, mode, m_exe, &pngOfSize);
@@ -172,15 +167,12 @@ TEST_F(DesktopSync, MimeAppsListBehindASymbolicLinkIsWrittenWhereItPoints) {
 }
 
 TEST_F(DesktopSync, FailuresComeBackAsASentenceAndAreRetriedNextStart) {
-    // A desktop entry that may not be written.
-    FileFaults::setHook([](FileOp op, const QString& path) {
-        return op == FileOp::Write && path.endsWith(QStringLiteral(".desktop")) ? ENOSPC : 0;
-    });
+    // A desktop entry that cannot be written: a file stands where its folder should be.
+    ScratchHome::writeFile(data(QStringLiteral("applications")), "not a folder\n");
     EXPECT_FALSE(sync(Mode::Open));
-    EXPECT_TRUE(m_error.contains(QStringLiteral("brenmoor.desktop"))) << m_error.toStdString();
-    EXPECT_FALSE(QFile::exists(data(QStringLiteral("applications/brenmoor.desktop"))));
+    EXPECT_TRUE(m_error.contains(data(QStringLiteral("applications")))) << m_error.toStdString();
     EXPECT_FALSE(QFile::exists(data(QStringLiteral("brenmoor/desktop-sync"))));
-    FileFaults::clear();
+    QFile::remove(data(QStringLiteral("applications")));
 
     // A mimeapps.list that cannot be read as text is left exactly as found.
     const QByteArray garbage("[Default Applications]\n\xff\xfe\n", 26);

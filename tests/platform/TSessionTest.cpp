@@ -2,7 +2,6 @@
 // mode, failure messages, and saves racing with other processes.
 
 #include "platform/TSession.h"
-#include "core/FileFaults.h"
 #include "engine/Engine.h"
 
 #include <QDir>
@@ -13,16 +12,19 @@
 #include <gtest/gtest.h>
 
 #include "EngineTexts.h"
+#include "FailingFileOps.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 using namespace brenmoor::platform;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
+using Call = FailingFileOps::Call;
 using brenmoor::engine::DBIResult;
 using brenmoor::test::NameNotUniqueText;
 
@@ -40,7 +42,9 @@ public:
         std::uint16_t mode = 0;
     };
 
-    RecordingEngine(const QString& configPath, int oemCodePage) : m_engine(configPath, oemCodePage) {}
+    RecordingEngine(const QString& configPath, int oemCodePage,
+                    std::shared_ptr<brenmoor::core::AtomicFile::Ops> fileOps = nullptr)
+        : m_engine(configPath, oemCodePage, std::move(fileOps)) {}
 
     DBIResult init() override { return m_engine.init(); }
     DBIResult addAlias(const void* hCfg, const QByteArray& name, const QByteArray& driverType, const QByteArray& params,
@@ -81,16 +85,20 @@ QString messageOf(const std::function<void()>& call) {
 
 class TSessionTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
     QString config() const { return m_dir.filePath(QStringLiteral("engine.cfg")); }
-    // A session on config() whose engine, from then on m_engine, records what it receives.
+    // A session on config() whose engine, from then on m_engine, records what it receives;
+    // its saves fail as m_fault says.
     std::unique_ptr<TSession> recordedSession(int ansi = 65001, int oem = 65001) {
-        auto engine = std::make_unique<RecordingEngine>(config(), oem);
+        auto engine = std::make_unique<RecordingEngine>(
+            config(), oem, std::make_shared<FailingFileOps>([this](Call call, const QString&) {
+                return m_fault && m_fault->first == call ? m_fault->second : 0;
+            }));
         m_engine = engine.get();
         return std::make_unique<TSession>(std::move(engine), ansi, oem);
     }
     QTemporaryDir m_dir;
     RecordingEngine* m_engine = nullptr;
+    std::optional<std::pair<Call, int>> m_fault; // the call that fails, with its errno
 };
 
 struct ParamCase {
@@ -226,10 +234,10 @@ TEST_F(TSessionTest, ConfigurationModeIsRestoredWhateverHappens) {
     EXPECT_EQ(session->ConfigMode(), 7);
 
     // A failed save.
-    FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Write ? ENOSPC : 0; });
+    m_fault = {Call::Write, ENOSPC};
     EXPECT_NE(messageOf([&] { session->SaveConfigFile(); }).indexOf(QString::fromLocal8Bit(std::strerror(ENOSPC))), -1);
     EXPECT_EQ(session->ConfigMode(), 7);
-    FileFaults::clear();
+    m_fault.reset();
 
     // A mode other than 7 is left alone around the add, and put back after the save.
     session->SetConfigMode(3);
@@ -284,22 +292,18 @@ TEST_F(TSessionTest, RefusedWriteLosesNothing) {
         seed.SaveConfigFile();
     }
     const QByteArray before = ScratchHome::readFile(config());
-    struct Fault {
-        FileOp op;
-        int err;
-    };
-    for (const Fault f : {Fault{.op = FileOp::Access, .err = EACCES}, Fault{.op = FileOp::Write, .err = ENOSPC},
-                          Fault{.op = FileOp::Sync, .err = EIO}, Fault{.op = FileOp::Rename, .err = EROFS}}) {
-        SCOPED_TRACE(std::strerror(f.err));
+    for (const std::pair<Call, int>& fault : {std::pair{Call::Access, EACCES}, std::pair{Call::Write, ENOSPC},
+                                              std::pair{Call::Sync, EIO}, std::pair{Call::Rename, EROFS}}) {
+        SCOPED_TRACE(std::strerror(fault.second));
         const std::unique_ptr<TSession> session = recordedSession();
         session->AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"), windowList(QStringLiteral("/new.gdb")));
-        FileFaults::setHook([f](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
+        m_fault = fault;
         const QString message = messageOf([&] { session->SaveConfigFile(); });
         EXPECT_NE(message.indexOf(m_dir.path()), -1) << message.toStdString();
-        EXPECT_NE(message.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << message.toStdString();
+        EXPECT_NE(message.indexOf(QString::fromLocal8Bit(std::strerror(fault.second))), -1) << message.toStdString();
         EXPECT_EQ(ScratchHome::readFile(config()), before);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
-        FileFaults::clear();
+        m_fault.reset();
         // The alias is still there to save once the folder may be written.
         session->SaveConfigFile();
         EXPECT_EQ(m_engine->engine().config().aliases().size(), 2);

@@ -2,9 +2,9 @@
 // damaged, and never rewritten for nothing.
 
 #include "registry/RegFileStore.h"
-#include "core/FileFaults.h"
 #include "registry/TRegistry.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "LockHolder.h"
 #include "ScratchHome.h"
@@ -19,9 +19,9 @@
 
 using namespace brenmoor::registry;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::core::Result;
+using brenmoor::test::FailingFileOps;
+using Call = FailingFileOps::Call;
 
 namespace {
 
@@ -31,8 +31,6 @@ QString u8(const char* s) {
 
 class RegFileStoreTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
-
     ScratchHome home;
     QString file = home.path(u8("reg/registry.reg"));
 };
@@ -99,14 +97,14 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
 
 TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
     const struct {
-        FileOp op;
+        Call call;
         int error;
         const char* reason;
     } faults[] = {
-        {.op = FileOp::Access, .error = EACCES, .reason = "may not be written: Permission denied"},
-        {.op = FileOp::Write, .error = ENOSPC, .reason = "cannot write: No space left on device"},
-        {.op = FileOp::Sync, .error = EIO, .reason = "cannot flush to disk: Input/output error"},
-        {.op = FileOp::Rename, .error = EACCES, .reason = "cannot replace the file: Permission denied"},
+        {.call = Call::Access, .error = EACCES, .reason = "may not be written: Permission denied"},
+        {.call = Call::Write, .error = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.call = Call::Sync, .error = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.call = Call::Rename, .error = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
     RegFileStore seed(file);
     ASSERT_TRUE(seed.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("old")));
@@ -114,23 +112,26 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
 
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
-        RegFileStore store(file);
+        bool failing = false;
+        RegFileStore store(file, std::make_shared<FailingFileOps>([&](Call call, const QString&) {
+                               return failing && call == f.call ? f.error : 0;
+                           }));
         ASSERT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old")); // warm copy
-        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.error : 0; });
-        const Result<> outcome = f.op == FileOp::Access
+        failing = true;
+        const Result<> outcome = f.call == Call::Access
                                      ? store.canWrite()
                                      : store.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("new"));
         ASSERT_FALSE(outcome);
         const QString why = outcome.error().message();
         EXPECT_TRUE(
-            why.startsWith(QDir::toNativeSeparators(f.op == FileOp::Access ? QFileInfo(file).absolutePath() : file)))
+            why.startsWith(QDir::toNativeSeparators(f.call == Call::Access ? QFileInfo(file).absolutePath() : file)))
             << why.toStdString();
         EXPECT_TRUE(why.endsWith(u8(f.reason))) << why.toStdString();
         EXPECT_EQ(ScratchHome::readFile(file), before);
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
         // The copy in memory did not keep the change that never reached the file.
-        FileFaults::clear();
+        failing = false;
         EXPECT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old"));
     }
 }

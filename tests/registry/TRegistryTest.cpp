@@ -2,9 +2,9 @@
 // and the rights that refuse a write, each failure with its reason.
 
 #include "registry/TRegistry.h"
-#include "core/FileFaults.h"
 #include "registry/RegFileStore.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "ScratchHome.h"
 
@@ -14,8 +14,7 @@
 
 using namespace brenmoor::registry;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
 
 namespace {
 
@@ -25,8 +24,6 @@ QString u8(const char* s) {
 
 class TRegistryTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
-
     ScratchHome home;
     QString file = home.path(u8("reg/registry.reg"));
 };
@@ -108,9 +105,7 @@ TEST_F(TRegistryTest, WithoutTheRightToWriteOpenKeyFailsAndNothingIsWritten) {
     }
     const QByteArray before = ScratchHome::readFile(file);
     const FileIdentity id = FileIdentity::of(file);
-    FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
-
-    auto store = std::make_shared<RegFileStore>(file);
+    auto store = std::make_shared<RegFileStore>(file, FailingFileOps::failing(FailingFileOps::Call::Access, EACCES));
     TRegistry reg(store);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true)); // even though the key exists
