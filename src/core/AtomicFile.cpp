@@ -231,7 +231,28 @@ AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::mov
     }
 }
 
+std::optional<AtomicFile::Stamp> AtomicFile::stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return Stamp{.device = st.st_dev,
+                 .inode = st.st_ino,
+                 .size = st.st_size,
+                 .modifiedNs = ns(st.st_mtim),
+                 .changedNs = ns(st.st_ctim)};
+}
+
 Result<AtomicFile::Snapshot> AtomicFile::read() const {
+    // Taken before the read: a file replaced in between costs another read later, never a
+    // stale answer.
+    const std::optional<Stamp> stamp = stampOf(m_path);
+    if (stamp && stamp == m_stamp) {
+        return m_known;
+    }
     Snapshot out;
     QFile file(m_path);
     if (!file.exists()) {
@@ -245,6 +266,8 @@ Result<AtomicFile::Snapshot> AtomicFile::read() const {
     if (file.error() != QFileDevice::NoError) {
         return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
     }
+    m_stamp = stamp;
+    m_known = out;
     return out;
 }
 
@@ -264,12 +287,15 @@ Result<> AtomicFile::canWrite() const {
 }
 
 Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change, Look look) const {
+    Snapshot seen;
+    Edit first;
     if (look == Look::FirstWithoutLock) {
-        const Result<Snapshot> seen = read();
-        if (!seen.ok()) {
-            return seen.error();
+        Result<Snapshot> read = this->read();
+        if (!read.ok()) {
+            return read.error();
         }
-        const Edit first = change(seen.value());
+        seen = std::move(read).value();
+        first = change(seen);
         if (first.kind == Edit::Kind::Keep) {
             return false;
         }
@@ -288,11 +314,11 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     }
     removeLeftovers(target);
 
-    const Result<Snapshot> current = AtomicFile(target).read();
+    const Result<Snapshot> current = AtomicFile(target).read(); // afresh, not from this object's last read
     if (!current) {
         return current.error();
     }
-    const Edit edit = change(current.value());
+    const Edit edit = look == Look::FirstWithoutLock && current.value() == seen ? first : change(current.value());
     switch (edit.kind) {
     case Edit::Kind::Keep:
         return false;
@@ -304,6 +330,9 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, edit.bytes); !replaced) {
         return replaced.error();
     }
+    // Still under the lock: the file is what was just written.
+    m_stamp = stampOf(m_path);
+    m_known = {.exists = true, .bytes = edit.bytes};
     return true;
 }
 

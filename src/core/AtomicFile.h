@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/types.h>
 
 namespace brenmoor::core {
@@ -24,6 +25,7 @@ public:
     struct Snapshot {
         bool exists = false;
         QByteArray bytes;
+        bool operator==(const Snapshot&) const = default;
     };
 
     // What a change decides after seeing the current file.
@@ -57,7 +59,9 @@ public:
     // the link stays and the file it points at gets the new content.
     const QString& path() const { return m_path; }
 
-    // Reads the whole file without taking the lock (the file is never half written).
+    // Reads the whole file without taking the lock (the file is never half written). While
+    // the file's identity, size and times are those of the last read or write through this
+    // object, that one's bytes serve without reading the file again.
     Result<Snapshot> read() const;
 
     // Whether this process may replace the file: the file itself when it exists, else the
@@ -71,6 +75,7 @@ public:
     //
     // With Look::FirstWithoutLock, change first sees the file as read without the lock, and
     // when it keeps the file nothing is locked or written: an unchanged file costs one read.
+    // Under the lock change is asked again only when the file has changed since.
     enum class Look { UnderLock, FirstWithoutLock };
     Result<bool> update(const std::function<Edit(const Snapshot&)>& change, Look look = Look::UnderLock) const;
 
@@ -80,8 +85,21 @@ public:
     static constexpr int lockTimeoutMs = 10000;
 
 private:
+    // What a rename or a rewrite of the file changes.
+    struct Stamp {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = 0;
+        long long modifiedNs = 0;
+        long long changedNs = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stampOf(const QString& path);
+
     QString m_path;
     std::shared_ptr<Ops> m_ops;
+    mutable std::optional<Stamp> m_stamp; // of the file as m_known holds it
+    mutable Snapshot m_known;
 };
 
 } // namespace brenmoor::core

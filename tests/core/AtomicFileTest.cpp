@@ -5,6 +5,7 @@
 #include "core/AtomicFile.h"
 
 #include "FailingFileOps.h"
+#include "LockHolder.h"
 #include "ScratchHome.h"
 
 #include <QDir>
@@ -194,6 +195,46 @@ TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("store.txt")});
+}
+
+// Looking first without the lock: a file the change keeps costs no lock, and a file that
+// another writer replaced between the look and the lock is decided on again.
+TEST_F(AtomicFileTest, LookingFirstWithoutTheLock) {
+    ScratchHome::writeFile(file, "old\n");
+    {
+        brenmoor::test::LockHolder other(file);
+        const Result<bool> kept = AtomicFile(file).update(
+            [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }, AtomicFile::Look::FirstWithoutLock);
+        ASSERT_TRUE(kept.ok()) << kept.error().message().toStdString();
+        EXPECT_FALSE(kept.value());
+    }
+
+    QList<QByteArray> seen;
+    const Result<bool> written = AtomicFile(file).update(
+        [&](const AtomicFile::Snapshot& now) {
+            seen << now.bytes;
+            if (seen.size() == 1) {
+                ScratchHome::writeFile(file, "theirs\n"); // another writer, before the lock
+            }
+            return AtomicFile::Edit::write(now.bytes + "mine\n");
+        },
+        AtomicFile::Look::FirstWithoutLock);
+    ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+    EXPECT_EQ(seen, (QList<QByteArray>{"old\n", "theirs\n"}));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("theirs\nmine\n"));
+
+    // Unchanged under the lock: decided once.
+    seen.clear();
+    ASSERT_TRUE(AtomicFile(file)
+                    .update(
+                        [&](const AtomicFile::Snapshot& now) {
+                            seen << now.bytes;
+                            return AtomicFile::Edit::write("last\n");
+                        },
+                        AtomicFile::Look::FirstWithoutLock)
+                    .ok());
+    EXPECT_EQ(seen, QList<QByteArray>{"theirs\nmine\n"});
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("last\n"));
 }
 
 } // namespace

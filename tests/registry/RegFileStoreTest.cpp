@@ -142,10 +142,12 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("One"), QString(), u8("1")));
     EXPECT_EQ(b.readString(HKEY_CURRENT_USER, u8("one"), QString()), u8("1"));
     ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2")));
+    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2")); // not a's own last write
+    ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2!")));
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("Three"), QString(), u8("3"))); // a's copy is stale here
     RegFileStore c(file);
     EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()), (QStringList{u8("One"), u8("Three"), u8("Two")}));
-    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2"));
+    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2!"));
 }
 
 TEST_F(RegFileStoreTest, RefusesWhatTheFileCannotHold) {
