@@ -84,14 +84,11 @@ core::Result<> sync(registry::RegistryStore& store, DesktopRegistration::Mode mo
                     const DesktopRegistration::IconSource& ownIcon) {
     const Folders folders{.dataHome = core::XdgPaths::dataHome(), .configHome = core::XdgPaths::configHome()};
     const bool takeDefault = mode == DesktopRegistration::Mode::SetUp;
-    const std::vector<FileType> types = FileType::registered(store);
-    // A store that cannot be read answers as if empty; taken at its word, that would
-    // remove the registration from the desktop.
-    if (types.empty()) {
-        if (const core::Result<> readable = store.readable(); !readable) {
-            return readable.error();
-        }
+    const core::Result<std::vector<FileType>> registered = FileType::registered(store);
+    if (!registered) {
+        return registered.error();
     }
+    const std::vector<FileType>& types = registered.value();
     const QStringList dataDirs = core::XdgPaths::dataDirs(folders.dataHome);
     const SystemMimeTypes system(dataDirs);
     const QString installation = SystemInstallation::folderFor(dataDirs, executablePath);

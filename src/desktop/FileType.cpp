@@ -1,15 +1,27 @@
 #include "desktop/FileType.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace brenmoor::desktop {
 
-std::vector<FileType> FileType::registered(registry::RegistryStore& store) {
-    const auto read = [&store](const QString& path) {
-        return store.readString(registry::HKEY_CLASSES_ROOT, path, QString()).value_or(QString());
+core::Result<std::vector<FileType>> FileType::registered(registry::RegistryStore& store) {
+    const core::Result<QStringList> keys = store.subKeys(registry::HKEY_CLASSES_ROOT, QString());
+    if (!keys) {
+        return keys.error();
+    }
+    std::optional<core::Error> failed;
+    const auto read = [&](const QString& path) {
+        const core::Result<std::optional<QString>> value =
+            store.readString(registry::HKEY_CLASSES_ROOT, path, QString());
+        if (!value.ok()) {
+            failed = value.error();
+            return QString();
+        }
+        return value.value().value_or(QString());
     };
     std::vector<FileType> types;
-    for (const QString& key : store.subKeys(registry::HKEY_CLASSES_ROOT, QString())) {
+    for (const QString& key : keys.value()) {
         if (key.size() < 2 || !key.startsWith(QLatin1Char('.'))) {
             continue;
         }
@@ -26,6 +38,9 @@ std::vector<FileType> FileType::registered(registry::RegistryStore& store) {
                          .description = read(typeKey),
                          .iconValue = read(typeKey + QStringLiteral("\\DefaultIcon")),
                          .command = command});
+    }
+    if (failed) {
+        return *failed;
     }
     std::sort(types.begin(), types.end(), [](const FileType& a, const FileType& b) {
         return a.extension.compare(b.extension, Qt::CaseInsensitive) < 0;

@@ -2,6 +2,7 @@
 // A file type as the registry store holds it under HKEY_CLASSES_ROOT: the extension key
 // names the type's key, which holds the description, the icon and the open command.
 
+#include "core/Result.h"
 #include "registry/RegistryStore.h"
 
 #include <QString>
@@ -17,7 +18,7 @@ struct FileType {
     QString command;
 
     // Every extension whose type has an open command, sorted by extension.
-    static std::vector<FileType> registered(registry::RegistryStore& store);
+    static core::Result<std::vector<FileType>> registered(registry::RegistryStore& store);
 
     // What the registration writes for a program that opens the type itself: its first
     // icon, and the program and the file each in quotes.

@@ -78,31 +78,30 @@ Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace
     return {};
 }
 
-Result<> RegFileStore::readable() {
-    return refresh();
+Result<bool> RegFileStore::keyExists(HKEY root, const QString& path) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
+    }
+    return m_data.contains(root, path);
 }
 
-bool RegFileStore::keyExists(HKEY root, const QString& path) {
-    return refresh() && m_data.contains(root, path);
-}
-
-std::optional<QString> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
-    if (!refresh()) {
-        return std::nullopt;
+Result<std::optional<QString>> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
     }
     const RegFile::Key* key = m_data.find(root, path);
-    if (key == nullptr) {
-        return std::nullopt;
-    }
-    const RegFile::Value* value = RegFile::findValue(*key, name);
+    const RegFile::Value* value = key != nullptr ? RegFile::findValue(*key, name) : nullptr;
     if (value == nullptr || !value->isString) {
-        return std::nullopt;
+        return std::optional<QString>();
     }
-    return value->data;
+    return std::optional<QString>(value->data);
 }
 
-QStringList RegFileStore::subKeys(HKEY root, const QString& path) {
-    return refresh() ? m_data.subKeys(root, path) : QStringList();
+Result<QStringList> RegFileStore::subKeys(HKEY root, const QString& path) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
+    }
+    return m_data.subKeys(root, path);
 }
 
 Result<> RegFileStore::canWrite() {

@@ -13,7 +13,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 
 namespace brenmoor::registry {
 
@@ -24,10 +23,10 @@ public:
 
     const QString& path() const { return m_file.path(); }
 
-    bool keyExists(HKEY root, const QString& path) override;
-    std::optional<QString> readString(HKEY root, const QString& path, const QString& name) override;
-    QStringList subKeys(HKEY root, const QString& path) override;
-    brenmoor::core::Result<> readable() override;
+    brenmoor::core::Result<bool> keyExists(HKEY root, const QString& path) override;
+    brenmoor::core::Result<std::optional<QString>> readString(HKEY root, const QString& path,
+                                                              const QString& name) override;
+    brenmoor::core::Result<QStringList> subKeys(HKEY root, const QString& path) override;
 
     brenmoor::core::Result<> canWrite() override;
     brenmoor::core::Result<> createKey(HKEY root, const QString& path) override;

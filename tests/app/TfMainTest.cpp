@@ -3,6 +3,7 @@
 
 #include "FailingFileOps.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
@@ -415,8 +416,8 @@ void TfMainTest::openingState() {
     // A start with a path reports nothing, and it registered the file type all the same.
     QCOMPARE(Dialogs::Recorded(), Events{});
     RegFileStore store(m_home->registryPath());
-    QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
-             std::optional<QString>(QStringLiteral("InterBase Database File")));
+    QCOMPARE(brenmoor::test::storedValue(store, HKEY_CLASSES_ROOT, QStringLiteral(".gdb")),
+             QStringLiteral("InterBase Database File"));
     if (onWayland()) {
         QSKIP(NoActivationOnWayland);
     }
@@ -572,7 +573,7 @@ void TfMainTest::setUpRun() {
         const QString exe = brenmoor::core::ExecutablePath::current();
         RegFileStore store(m_home->registryPath());
         const auto value = [&store](const char* key) {
-            return store.readString(HKEY_CLASSES_ROOT, QString::fromLatin1(key), QString()).value_or(QString());
+            return brenmoor::test::storedValue(store, HKEY_CLASSES_ROOT, QString::fromLatin1(key));
         };
         QCOMPARE(value(".gdb"), QStringLiteral("InterBase Database File"));
         QCOMPARE(value("InterBase Database File"), QStringLiteral("InterBase Database"));

@@ -9,6 +9,7 @@
 #include "FileIdentity.h"
 #include "MainWindowShellExt.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -23,6 +24,7 @@ using namespace brenmoor::components;
 
 using brenmoor::test::FailingFileOps;
 using brenmoor::test::setUpAsMainWindow;
+using brenmoor::test::storedValue;
 
 class ShellExtTest : public QObject {
     Q_OBJECT
@@ -35,7 +37,7 @@ private:
     QByteArray fileBytes() const { return ScratchHome::readFile(m_file); }
     QString defaultValue(const QString& key) const {
         RegFileStore fresh(m_file); // what the file says, not what a copy in memory says
-        return fresh.readString(HKEY_CLASSES_ROOT, key, QString()).value_or(QStringLiteral("<missing>"));
+        return storedValue(fresh, HKEY_CLASSES_ROOT, key);
     }
 
 private slots:
@@ -224,13 +226,14 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(ext.RegisterExtension());
         RegFileStore fresh(m_file);
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb", QString()), QStringLiteral("InterBase Database File"));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb", "Content Type"), QStringLiteral("application/x-gdb"));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb\\OpenWithProgids", "Other.gdb"), QString(""));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell\\Backup\\Command", QString()),
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb"), QStringLiteral("InterBase Database File"));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb", "Content Type"), QStringLiteral("application/x-gdb"));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb\\OpenWithProgids", "Other.gdb"), QString(""));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, "InterBase Database File\\Shell\\Backup\\Command"),
                  QStringLiteral("gbak -b \"%1\""));
-        QCOMPARE(fresh.readString(HKEY_CURRENT_USER, "Software\\Other", QString()), QStringLiteral("keep"));
-        QCOMPARE(fresh.subKeys(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell"), (QStringList{"Backup", "Open"}));
+        QCOMPARE(storedValue(fresh, HKEY_CURRENT_USER, "Software\\Other"), QStringLiteral("keep"));
+        QCOMPARE(fresh.subKeys(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell").value(),
+                 (QStringList{"Backup", "Open"}));
         QVERIFY(fileBytes().contains("\"Flags\"=dword:00000001\n"));
         QVERIFY(fileBytes().contains("[HKEY_CLASSES_ROOT\\interbase database file]\n@=\"InterBase Database\"\n"));
     }

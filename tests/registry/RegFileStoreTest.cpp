@@ -8,6 +8,7 @@
 #include "FileIdentity.h"
 #include "LockHolder.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +22,7 @@ using namespace brenmoor::registry;
 
 using brenmoor::core::Result;
 using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedValue;
 using Call = FailingFileOps::Call;
 
 namespace {
@@ -37,8 +39,8 @@ protected:
 
 TEST_F(RegFileStoreTest, FolderAndFileAppearWithTheFirstWriteOnly) {
     RegFileStore store(file);
-    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")));
-    EXPECT_FALSE(store.readString(HKEY_CLASSES_ROOT, u8(".gdb"), QString()).has_value());
+    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")).value());
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("<missing>"));
     EXPECT_TRUE(store.createKey(HKEY_CLASSES_ROOT, u8("Type"))); // the folders are created when writing
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Type]\n\n"));
@@ -70,10 +72,14 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
 
     const QString why = file + u8(": line 4: a string without its closing quote");
     RegFileStore store(file);
-    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")));
-    const Result<> readable = store.readable();
-    ASSERT_FALSE(readable);
-    EXPECT_EQ(readable.error().message(), why);
+    // Every read fails with the reason; none answers as if the store were empty.
+    const Result<bool> exists = store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb"));
+    ASSERT_FALSE(exists.ok());
+    EXPECT_EQ(exists.error().message(), why);
+    const Result<QStringList> keys = store.subKeys(HKEY_CLASSES_ROOT, QString());
+    ASSERT_FALSE(keys.ok());
+    EXPECT_EQ(keys.error().message(), why);
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("<failed: %1>").arg(why));
     for (const Result<>& written : {store.createKey(HKEY_CLASSES_ROOT, u8("Other")),
                                     store.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("x"))}) {
         ASSERT_FALSE(written);
@@ -81,8 +87,10 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     }
     TRegistry reg(std::make_shared<RegFileStore>(file));
     reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true));
-    EXPECT_EQ(reg.LastFailure(), why);
+    for (const bool canCreate : {true, false}) {
+        EXPECT_FALSE(reg.OpenKey(u8(".gdb"), canCreate));
+        EXPECT_EQ(reg.LastFailure(), why) << canCreate; // not "does not exist"
+    }
 
     EXPECT_EQ(ScratchHome::readFile(file), broken);
     EXPECT_EQ(FileIdentity::of(file), before);
@@ -92,7 +100,7 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     // Mended by hand: the store takes it up without being made anew.
     ScratchHome::writeFile(file, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"ok\"\n");
     EXPECT_TRUE(store.writeString(HKEY_CLASSES_ROOT, u8("Other"), QString(), u8("y")));
-    EXPECT_EQ(store.readString(HKEY_CLASSES_ROOT, u8(".gdb"), QString()), u8("ok"));
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("ok"));
 }
 
 TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
@@ -116,7 +124,7 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
         RegFileStore store(file, std::make_shared<FailingFileOps>([&](Call call, const QString&) {
                                return failing && call == f.call ? f.error : 0;
                            }));
-        ASSERT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old")); // warm copy
+        ASSERT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("old")); // warm copy
         failing = true;
         const Result<> outcome = f.call == Call::Access
                                      ? store.canWrite()
@@ -132,7 +140,7 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
 
         // The copy in memory did not keep the change that never reached the file.
         failing = false;
-        EXPECT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old"));
+        EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("old"));
     }
 }
 
@@ -140,14 +148,14 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
     RegFileStore a(file);
     RegFileStore b(file);
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("One"), QString(), u8("1")));
-    EXPECT_EQ(b.readString(HKEY_CURRENT_USER, u8("one"), QString()), u8("1"));
+    EXPECT_EQ(storedValue(b, HKEY_CURRENT_USER, u8("one")), u8("1"));
     ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2")));
-    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2")); // not a's own last write
+    EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2")); // not a's own last write
     ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2!")));
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("Three"), QString(), u8("3"))); // a's copy is stale here
     RegFileStore c(file);
-    EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()), (QStringList{u8("One"), u8("Three"), u8("Two")}));
-    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2!"));
+    EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()).value(), (QStringList{u8("One"), u8("Three"), u8("Two")}));
+    EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2!"));
 }
 
 TEST_F(RegFileStoreTest, RefusesWhatTheFileCannotHold) {
@@ -185,13 +193,13 @@ TEST_F(RegFileStoreTest, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
         EXPECT_EQ(w.exitCode(), 0);
     }
     RegFileStore store(file);
-    const Result<> readable = store.readable();
-    ASSERT_TRUE(readable) << readable.error().message().toStdString();
-    EXPECT_EQ(store.subKeys(HKEY_CURRENT_USER, u8("Race")).size(), 2 * perWriter);
+    const Result<QStringList> race = store.subKeys(HKEY_CURRENT_USER, u8("Race"));
+    ASSERT_TRUE(race) << race.error().message().toStdString();
+    EXPECT_EQ(race.value().size(), 2 * perWriter);
     for (const char* side : {"left", "right"}) {
         for (int i = 0; i < perWriter; ++i) {
             const QString key = u8("Race\\%1%2").arg(u8(side)).arg(i);
-            EXPECT_EQ(store.readString(HKEY_CURRENT_USER, key, QString()), QString::number(i)) << key.toStdString();
+            EXPECT_EQ(storedValue(store, HKEY_CURRENT_USER, key), QString::number(i)) << key.toStdString();
         }
     }
 }

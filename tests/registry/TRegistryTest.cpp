@@ -7,6 +7,7 @@
 #include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 using namespace brenmoor::registry;
 
 using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedValue;
 
 namespace {
 
@@ -65,15 +67,15 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
             EXPECT_TRUE(reg.LastFailure()->contains(u8(s.why))) << reg.LastFailure()->toStdString();
         }
     }
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")));
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Top")));
-    EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")));
+    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")).value());
+    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Top")).value());
+    EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")).value());
 
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_EQ(reg.CurrentPath(), QString());     // the open key was closed
     EXPECT_FALSE(reg.OpenKey(u8("Sub"), false)); // relative to the new root now
     EXPECT_TRUE(reg.OpenKey(u8("Sub"), true));
-    EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")));
+    EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")).value());
 }
 
 TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
@@ -84,8 +86,8 @@ TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
     ASSERT_TRUE(reg.OpenKey(u8("K"), true));
     reg.WriteString(QString(), u8("default"));
     reg.WriteString(u8("Named"), u8("value"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), QString()), u8("default"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), u8("named")), u8("value"));
+    EXPECT_EQ(storedValue(*store, HKEY_CLASSES_ROOT, u8("K")), u8("default"));
+    EXPECT_EQ(storedValue(*store, HKEY_CLASSES_ROOT, u8("K"), u8("named")), u8("value"));
     try {
         reg.WriteString(u8("Bad"), u8("a") + QChar(0));
         ADD_FAILURE() << "no exception";

@@ -15,21 +15,33 @@ using namespace brenmoor::registry;
 
 class MemoryRegistryStore : public RegistryStore {
 public:
-    bool keyExists(HKEY root, const QString& path) override { return m_keys.count(id(root, path)) != 0; }
+    brenmoor::core::Result<bool> keyExists(HKEY root, const QString& path) override {
+        if (m_readFailure) {
+            return brenmoor::core::fail(*m_readFailure);
+        }
+        return m_keys.count(id(root, path)) != 0;
+    }
 
-    std::optional<QString> readString(HKEY root, const QString& path, const QString& name) override {
+    brenmoor::core::Result<std::optional<QString>> readString(HKEY root, const QString& path,
+                                                              const QString& name) override {
+        if (m_readFailure) {
+            return brenmoor::core::fail(*m_readFailure);
+        }
         const auto key = m_keys.find(id(root, path));
         if (key == m_keys.end()) {
-            return std::nullopt;
+            return std::optional<QString>();
         }
         const auto value = key->second.values.find(name.toLower());
         if (value == key->second.values.end()) {
-            return std::nullopt;
+            return std::optional<QString>();
         }
-        return value->second;
+        return std::optional<QString>(value->second);
     }
 
-    QStringList subKeys(HKEY root, const QString& path) override {
+    brenmoor::core::Result<QStringList> subKeys(HKEY root, const QString& path) override {
+        if (m_readFailure) {
+            return brenmoor::core::fail(*m_readFailure);
+        }
         const QString prefix = path.isEmpty() ? id(root, QString()) : id(root, path) + QLatin1Char('\\');
         QStringList out;
         for (const auto& [keyId, key] : m_keys) {
@@ -38,11 +50,6 @@ public:
             }
         }
         return out;
-    }
-
-    brenmoor::core::Result<> readable() override {
-        return m_readFailure ? brenmoor::core::Result<>(brenmoor::core::fail(*m_readFailure))
-                             : brenmoor::core::Result<>();
     }
 
     brenmoor::core::Result<> canWrite() override { return {}; }
@@ -66,11 +73,8 @@ public:
         return {};
     }
 
-    // A store that cannot be read: answers as if empty and says why.
-    void breakReading(const QString& why) {
-        m_keys.clear();
-        m_readFailure = why;
-    }
+    // A store that cannot be read: every read fails with why.
+    void breakReading(const QString& why) { m_readFailure = why; }
 
     // What the file-type registration writes for one extension.
     void registerType(const QString& extension, const QString& typeKey, const QString& description,
