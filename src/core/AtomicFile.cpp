@@ -1,19 +1,16 @@
 #include "core/AtomicFile.h"
 
-#include "core/FileFaults.h"
-
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QRandomGenerator>
 #include <QThread>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,6 +18,22 @@
 #include <unistd.h>
 
 namespace brenmoor::core {
+
+int AtomicFile::Ops::access(const char* path, int mode) {
+    return ::access(path, mode);
+}
+
+ssize_t AtomicFile::Ops::write(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+int AtomicFile::Ops::fsync(int fd) {
+    return ::fsync(fd);
+}
+
+int AtomicFile::Ops::rename(const char* from, const char* to) {
+    return ::rename(from, to);
+}
 
 namespace {
 
@@ -31,6 +44,19 @@ QString systemReason(int err) {
 QString failure(const QString& path, const QString& what, int err) {
     return QStringLiteral("%1: %2: %3").arg(QDir::toNativeSeparators(path), what, systemReason(err));
 }
+
+// A file descriptor closed when it goes out of scope; closing the folder's drops its lock.
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
 
 // The file that a write replaces: the target of a symbolic link, so the link survives.
 QString replacedFile(const QString& path) {
@@ -57,21 +83,23 @@ QString nearestExistingFolder(const QString& file) {
     return dir;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
+// 0, or the errno of the write that failed. A write that takes only part of the bytes
+// (a disk filling up) is followed by another for the rest, which then gives the reason.
+int writeAll(AtomicFile::Ops& ops, int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
+        const ssize_t n = ops.write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
         }
         p += n;
         left -= n;
     }
-    return true;
+    return 0;
 }
 
 // The temporary files of a write are ".<name>.XXXXXX" beside the file, as mkstemp fills in
@@ -87,8 +115,8 @@ bool isAsciiLetterOrDigit(char c) {
 }
 
 // Removes the temporary files that writers of target left behind when they were killed;
-// called under the file's lock, when no live writer has one. Only names of the exact
-// pattern for this file count, and only regular files in its own folder.
+// called under the lock, when no live writer has one. Only names of the exact pattern for
+// this file count, and only regular files in its own folder.
 void removeLeftovers(const QString& target) {
     const QFileInfo info(target);
     const QByteArray folder = QFile::encodeName(info.absolutePath());
@@ -113,10 +141,9 @@ void removeLeftovers(const QString& target) {
 }
 
 // Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
-// then fsyncs the folder so that the rename itself survives a crash.
-Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
+// then fsyncs the folder (folder, open already) so that the rename itself survives a crash.
+Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int folder, const QByteArray& bytes) {
     const QFileInfo info(target);
-    const QString dir = info.absolutePath(); // update() has made it
     mode_t mode = 0644;
     struct stat st {};
     const QByteArray targetName = QFile::encodeName(target);
@@ -128,135 +155,104 @@ Result<> replaceAtomically(const QString& target, const QByteArray& bytes) {
         mode = 0666 & ~mask;
     }
 
-    QByteArray tmpl = QFile::encodeName(dir) + '/' + temporaryPrefix(info) + randomPart.toByteArray();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
+    QByteArray tmpl = QFile::encodeName(info.absolutePath()) + '/' + temporaryPrefix(info) + randomPart.toByteArray();
+    Descriptor file;
+    file.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (file.fd < 0) {
         return fail(failure(target, QStringLiteral("cannot create a temporary file"), errno));
     }
     auto abandon = [&](const QString& what, int err) -> Result<> {
-        ::close(fd);
         ::unlink(tmpl.constData());
         return fail(failure(target, what, err));
     };
-
-    if (const int err = FileFaults::injected(FileOp::Write, target)) {
+    if (const int err = writeAll(ops, file.fd, bytes); err != 0) {
         return abandon(QStringLiteral("cannot write"), err);
     }
-    if (!writeAll(fd, bytes)) {
-        return abandon(QStringLiteral("cannot write"), errno);
-    }
-    if (::fchmod(fd, mode) != 0) {
+    if (::fchmod(file.fd, mode) != 0) {
         return abandon(QStringLiteral("cannot set permissions"), errno);
     }
-    if (const int err = FileFaults::injected(FileOp::Sync, target)) {
-        return abandon(QStringLiteral("cannot flush to disk"), err);
-    }
-    if (::fsync(fd) != 0) {
+    if (ops.fsync(file.fd) != 0) {
         return abandon(QStringLiteral("cannot flush to disk"), errno);
     }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmpl.constData());
-        return fail(failure(target, QStringLiteral("cannot write"), err));
+    const int closed = ::close(std::exchange(file.fd, -1));
+    if (closed != 0) {
+        return abandon(QStringLiteral("cannot write"), errno);
     }
-    int renameErr = FileFaults::injected(FileOp::Rename, target);
-    if (renameErr == 0 && ::rename(tmpl.constData(), targetName.constData()) != 0) {
-        renameErr = errno;
+    if (ops.rename(tmpl.constData(), targetName.constData()) != 0) {
+        return abandon(QStringLiteral("cannot replace the file"), errno);
     }
-    if (renameErr != 0) {
-        ::unlink(tmpl.constData());
-        return fail(failure(target, QStringLiteral("cannot replace the file"), renameErr));
+    // The new file is in place whatever this gives: reporting a failure now would have the
+    // caller take a change for lost that every reader already sees.
+    ::fsync(folder);
+    return {};
+}
+
+// When the folder last changed: each file a holder of the lock replaces changes it.
+struct timespec changedAt(int folder) {
+    struct stat st {};
+    ::fstat(folder, &st);
+    return st.st_mtim;
+}
+
+// Takes the lock on target's folder (open in folder.fd). Another holder is waited for in
+// short pauses of random length, so that writers that start together do not retry in
+// step. The wait is for one holder: while files in the folder keep being replaced, the
+// lock is moving, and a writer behind a queue of others waits on instead of giving up.
+Result<> lockFolder(const QString& target, const QString& dir, Descriptor& folder) {
+    folder.fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0) {
+        return fail(failure(dir, QStringLiteral("cannot lock the folder"), errno));
     }
-    const int dirFd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    QDeadlineTimer deadline(AtomicFile::lockTimeoutMs);
+    struct timespec seen = changedAt(folder.fd);
+    while (::flock(folder.fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return fail(failure(dir, QStringLiteral("cannot lock the folder"), errno));
+        }
+        const struct timespec now = changedAt(folder.fd);
+        if (now.tv_sec != seen.tv_sec || now.tv_nsec != seen.tv_nsec) {
+            seen = now;
+            deadline.setRemainingTime(AtomicFile::lockTimeoutMs);
+        } else if (deadline.hasExpired()) {
+            return fail(QStringLiteral("%1: another program kept the file locked for too long")
+                            .arg(QDir::toNativeSeparators(target)));
+        }
+        QThread::msleep(QRandomGenerator::global()->bounded(5u, 50u));
     }
     return {};
 }
 
-// A writer killed between creating its lock file and writing its name into it leaves a file
-// QLockFile cannot read, and takes for stale only when it is half a minute old. Every holder
-// keeps a system lock on the file, and a live writer fills it within microseconds: a file
-// that nobody holds and that has stayed unreadable for a few seconds was abandoned.
-constexpr time_t abandonedAfterSeconds = 2;
-
-void removeAbandoned(const QString& lockPath) {
-    const QByteArray name = QFile::encodeName(lockPath);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return;
-    }
-    struct stat held {};
-    struct stat now {};
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    // Removed while this process holds the system lock, and only the file it holds.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::stat(name.constData(), &now) == 0 &&
-        held.st_ino == now.st_ino && held.st_dev == now.st_dev &&
-        ::time(nullptr) - held.st_mtime > abandonedAfterSeconds &&
-        !QLockFile(lockPath).getLockInfo(&pid, &host, &application)) {
-        ::unlink(name.constData());
-    }
-    ::close(fd);
-}
-
-// Waits for the lock in short pauses of random length. Qt's own wait doubles its pause up to
-// seconds, so writers that start together retry in step, one of them wins each round, and
-// most time out although the file is free most of the time. The wait is for one holder:
-// when the lock changes hands the file is moving, and a writer behind a queue of others that
-// each finish waits on instead of giving up.
-bool acquire(QLockFile& lock, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    qint64 holder = 0;
-    while (!lock.tryLock(0)) {
-        if (lock.error() != QLockFile::LockFailedError) {
-            return false;
-        }
-        qint64 pid = 0;
-        QString host;
-        QString application;
-        const bool named = lock.getLockInfo(&pid, &host, &application);
-        if (!named) {
-            removeAbandoned(lock.fileName());
-        }
-        // Qt takes a stale lock over under a second lock file, which a writer killed there
-        // leaves behind as well.
-        removeAbandoned(lock.fileName() + QStringLiteral(".rmlock"));
-        if (named && pid != holder) {
-            holder = pid;
-            deadline.setRemainingTime(timeoutMs);
-        } else if (deadline.hasExpired()) {
-            return false;
-        }
-        QThread::msleep(QRandomGenerator::global()->bounded(5u, 50u));
-    }
-    return true;
-}
-
-// Why a lock file cannot be made: QLockFile does not say, so the same steps are tried again
-// (create, write) and the system's reason taken from them; 0 when they succeed now.
-int lockFileError(const QString& lockPath) {
-    const QByteArray name = QFile::encodeName(lockPath + QStringLiteral(".probe"));
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        return errno;
-    }
-    int err = 0;
-    if (::write(fd, "0\n", 2) != 2 || ::fsync(fd) != 0) {
-        err = errno ? errno : EIO;
-    }
-    ::close(fd);
-    ::unlink(name.constData());
-    return err;
-}
-
 } // namespace
 
-AtomicFile::AtomicFile(QString path) : m_path(std::move(path)) {}
+AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::move(path)), m_ops(std::move(ops)) {
+    if (!m_ops) {
+        static const std::shared_ptr<Ops> system = std::make_shared<Ops>();
+        m_ops = system;
+    }
+}
+
+std::optional<AtomicFile::Stamp> AtomicFile::stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    const auto ns = [](const struct timespec& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    return Stamp{.device = st.st_dev,
+                 .inode = st.st_ino,
+                 .size = st.st_size,
+                 .modifiedNs = ns(st.st_mtim),
+                 .changedNs = ns(st.st_ctim)};
+}
 
 Result<AtomicFile::Snapshot> AtomicFile::read() const {
+    // Taken before the read: a file replaced in between costs another read later, never a
+    // stale answer.
+    const std::optional<Stamp> stamp = stampOf(m_path);
+    if (stamp && stamp == m_stamp) {
+        return m_known;
+    }
     Snapshot out;
     QFile file(m_path);
     if (!file.exists()) {
@@ -270,6 +266,8 @@ Result<AtomicFile::Snapshot> AtomicFile::read() const {
     if (file.error() != QFileDevice::NoError) {
         return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
     }
+    m_stamp = stamp;
+    m_known = out;
     return out;
 }
 
@@ -281,27 +279,23 @@ Result<> AtomicFile::canWrite() const {
     const QString folder = nearestExistingFolder(target);
     const QString probes[] = {folder, exists ? target : QString()};
     for (const QString& probe : probes) {
-        if (probe.isEmpty()) {
-            continue;
-        }
-        int err = FileFaults::injected(FileOp::Access, probe);
-        if (err == 0 && ::access(QFile::encodeName(probe).constData(), W_OK) != 0) {
-            err = errno;
-        }
-        if (err != 0) {
-            return fail(failure(probe, QStringLiteral("may not be written"), err));
+        if (!probe.isEmpty() && m_ops->access(QFile::encodeName(probe).constData(), W_OK) != 0) {
+            return fail(failure(probe, QStringLiteral("may not be written"), errno));
         }
     }
     return {};
 }
 
 Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change, Look look) const {
+    Snapshot seen;
+    Edit first;
     if (look == Look::FirstWithoutLock) {
-        const Result<Snapshot> seen = read();
-        if (!seen.ok()) {
-            return seen.error();
+        Result<Snapshot> read = this->read();
+        if (!read.ok()) {
+            return read.error();
         }
-        const Edit first = change(seen.value());
+        seen = std::move(read).value();
+        first = change(seen);
         if (first.kind == Edit::Kind::Keep) {
             return false;
         }
@@ -314,24 +308,17 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     if (!QDir().mkpath(dir)) {
         return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
     }
-    const QString lockPath = target + QStringLiteral(".lock");
-    QLockFile lock(lockPath);
-    if (!acquire(lock, lockTimeoutMs)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            return fail(QStringLiteral("%1: another program kept the file locked for too long")
-                            .arg(QDir::toNativeSeparators(target)));
-        }
-        const int err = lockFileError(lockPath);
-        return fail(err != 0 ? failure(target, QStringLiteral("cannot create the lock file"), err)
-                             : QStringLiteral("%1: cannot create the lock file").arg(QDir::toNativeSeparators(target)));
+    Descriptor folder;
+    if (const Result<> locked = lockFolder(target, dir, folder); !locked) {
+        return locked.error();
     }
     removeLeftovers(target);
 
-    const Result<Snapshot> current = AtomicFile(target).read();
+    const Result<Snapshot> current = AtomicFile(target).read(); // afresh, not from this object's last read
     if (!current) {
         return current.error();
     }
-    const Edit edit = change(current.value());
+    const Edit edit = look == Look::FirstWithoutLock && current.value() == seen ? first : change(current.value());
     switch (edit.kind) {
     case Edit::Kind::Keep:
         return false;
@@ -340,9 +327,12 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     case Edit::Kind::Write:
         break;
     }
-    if (Result<> replaced = replaceAtomically(target, edit.bytes); !replaced) {
+    if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, edit.bytes); !replaced) {
         return replaced.error();
     }
+    // Still under the lock: the file is what was just written.
+    m_stamp = stampOf(m_path);
+    m_known = {.exists = true, .bytes = edit.bytes};
     return true;
 }
 

@@ -17,7 +17,8 @@ core::Error failure(std::uint32_t code, const QString& what, const QString& why)
 
 } // namespace
 
-ConfigFile::ConfigFile(QString path) : m_file(std::move(path)) {}
+ConfigFile::ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops)
+    : m_file(std::move(path), std::move(ops)) {}
 
 QString ConfigFile::defaultPath() {
     return core::XdgPaths::storePath("BRENMOOR_ENGINE_CONFIG", core::XdgPaths::configHome(),

@@ -11,12 +11,14 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace brenmoor::engine {
 
 class ConfigFile {
 public:
-    explicit ConfigFile(QString path);
+    // ops: the file operations its writes go through (the system's when null).
+    explicit ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops = nullptr);
 
     // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
     static QString defaultPath();

@@ -10,8 +10,9 @@ namespace brenmoor::engine {
 Engine::Engine(ConfigFile file, EngineConfig config, int oemCodePage)
     : m_file(std::move(file)), m_config(std::move(config)), m_oemCodePage(oemCodePage) {}
 
-core::Result<Engine> Engine::start(const QString& configPath, int oemCodePage) {
-    ConfigFile file(configPath);
+core::Result<Engine> Engine::start(const QString& configPath, int oemCodePage,
+                                   std::shared_ptr<core::AtomicFile::Ops> ops) {
+    ConfigFile file(configPath, std::move(ops));
     core::Result<EngineConfig> config = file.read();
     if (!config) {
         return config.error();

@@ -19,7 +19,9 @@ class Engine {
 public:
     // Loads the configuration at configPath; a missing file is an empty one, a file that
     // cannot be read or parsed fails, naming the file (and the line).
-    static core::Result<Engine> start(const QString& configPath, int oemCodePage);
+    // ops: the file operations its saves go through (the system's when null).
+    static core::Result<Engine> start(const QString& configPath, int oemCodePage,
+                                      std::shared_ptr<core::AtomicFile::Ops> ops = nullptr);
 
     // cfgmode::All when started.
     std::uint16_t configMode() const { return m_mode; }

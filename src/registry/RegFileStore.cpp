@@ -1,9 +1,6 @@
 #include "registry/RegFileStore.h"
 
 #include <QDir>
-#include <QFile>
-
-#include <sys/stat.h>
 
 namespace brenmoor::registry {
 
@@ -12,21 +9,8 @@ using brenmoor::core::Error;
 using brenmoor::core::fail;
 using brenmoor::core::Result;
 
-RegFileStore::RegFileStore(QString path) : m_file(std::move(path)) {}
-
-RegFileStore::Stamp RegFileStore::stampOf(const QString& path) {
-    Stamp s;
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return s;
-    }
-    s.exists = true;
-    s.size = static_cast<long long>(st.st_size);
-    s.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    s.inode = static_cast<unsigned long long>(st.st_ino);
-    s.device = static_cast<unsigned long long>(st.st_dev);
-    return s;
-}
+RegFileStore::RegFileStore(QString path, std::shared_ptr<AtomicFile::Ops> ops)
+    : m_file(std::move(path), std::move(ops)) {}
 
 Error RegFileStore::inFile(const QString& why) const {
     return fail(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path()), why));
@@ -48,102 +32,76 @@ Result<> RegFileStore::check(HKEY root, const QString& path, std::initializer_li
 }
 
 Result<> RegFileStore::adopt(const QByteArray& bytes) {
-    if (m_loaded && bytes == m_bytes) {
-        m_parseError.reset();
+    if (m_loaded && (bytes.isSharedWith(m_bytes) || bytes == m_bytes)) {
         return {};
     }
     m_loaded = false;
     if (const Result<> parsed = m_data.parse(bytes); !parsed) {
-        m_data.clear();
-        m_bytes.clear();
-        m_parseError = inFile(parsed.error().message());
-        return *m_parseError;
+        return inFile(parsed.error().message());
     }
-    m_parseError.reset();
     m_bytes = bytes;
     m_loaded = true;
     return {};
 }
 
 Result<> RegFileStore::refresh() {
-    // The stamp is taken before the read: a file replaced in between then only costs
-    // another read later, never a stale copy.
-    const Stamp now = stampOf(path());
-    if (m_stampKnown && now == m_stamp) {
-        return m_parseError ? Result<>(*m_parseError) : Result<>();
-    }
     const Result<AtomicFile::Snapshot> snap = m_file.read();
     if (!snap) {
-        m_loaded = false;
-        m_stampKnown = false;
-        m_data.clear();
         return snap.error();
     }
-    m_stamp = now;
-    m_stampKnown = true;
     return adopt(snap.value().bytes);
 }
 
 Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
                               const std::function<void(RegFile&)>& apply) {
-    if (refresh() && inPlace(m_data)) {
-        return {};
-    }
     bool applied = false;
-    const Result<bool> result = m_file.update([&](const AtomicFile::Snapshot& snap) {
-        // Under the lock nobody else replaces the file, so this stamp belongs to snap.
-        const Stamp now = stampOf(path());
-        const Result<> parsed = adopt(snap.bytes);
-        m_stamp = now;
-        m_stampKnown = true;
-        if (!parsed) {
-            return AtomicFile::Edit::fail(parsed.error().message());
-        }
-        if (inPlace(m_data)) {
-            return AtomicFile::Edit::keep();
-        }
-        apply(m_data);
-        applied = true;
-        m_bytes = m_data.serialize();
-        m_stampKnown = false; // the file is replaced once this returns
-        return AtomicFile::Edit::write(m_bytes);
-    });
+    const Result<bool> result = m_file.update(
+        [&](const AtomicFile::Snapshot& snap) {
+            if (const Result<> parsed = adopt(snap.bytes); !parsed) {
+                return AtomicFile::Edit::fail(parsed.error().message());
+            }
+            if (inPlace(m_data)) {
+                return AtomicFile::Edit::keep();
+            }
+            apply(m_data);
+            applied = true;
+            m_bytes = m_data.serialize();
+            return AtomicFile::Edit::write(m_bytes);
+        },
+        AtomicFile::Look::FirstWithoutLock);
     if (!result.ok()) {
         if (applied) {
-            // The copy holds a change the file does not: read it again next time.
-            m_loaded = false;
-            m_stampKnown = false;
+            m_loaded = false; // the copy holds a change the file does not
         }
         return result.error();
     }
     return {};
 }
 
-Result<> RegFileStore::readable() {
-    return refresh();
+Result<bool> RegFileStore::keyExists(HKEY root, const QString& path) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
+    }
+    return m_data.contains(root, path);
 }
 
-bool RegFileStore::keyExists(HKEY root, const QString& path) {
-    return refresh() && m_data.contains(root, path);
-}
-
-std::optional<QString> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
-    if (!refresh()) {
-        return std::nullopt;
+Result<std::optional<QString>> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
     }
     const RegFile::Key* key = m_data.find(root, path);
-    if (key == nullptr) {
-        return std::nullopt;
-    }
-    const RegFile::Value* value = RegFile::findValue(*key, name);
+    const RegFile::Value* value = key != nullptr ? RegFile::findValue(*key, name) : nullptr;
     if (value == nullptr || !value->isString) {
-        return std::nullopt;
+        return std::optional<QString>();
     }
-    return value->data;
+    return std::optional<QString>(value->data);
 }
 
-QStringList RegFileStore::subKeys(HKEY root, const QString& path) {
-    return refresh() ? m_data.subKeys(root, path) : QStringList();
+Result<QStringList> RegFileStore::subKeys(HKEY root, const QString& path) {
+    if (const Result<> current = refresh(); !current) {
+        return current.error();
+    }
+    return m_data.subKeys(root, path);
 }
 
 Result<> RegFileStore::canWrite() {

@@ -19,14 +19,13 @@ class RegistryStore {
 public:
     virtual ~RegistryStore() = default;
 
-    // Read side. A store that cannot be read answers as if empty; readable() says why.
-    virtual bool keyExists(HKEY root, const QString& path) = 0;
-    // name empty = the key's default value; nullopt when the key or value is missing.
-    virtual std::optional<QString> readString(HKEY root, const QString& path, const QString& name) = 0;
-    virtual QStringList subKeys(HKEY root, const QString& path) = 0;
-    // Whether the store can be read now; on failure the file and the line, or the system's
-    // message.
-    virtual brenmoor::core::Result<> readable() = 0;
+    // Read side. A failure carries the file and the line, or the system's message.
+    virtual brenmoor::core::Result<bool> keyExists(HKEY root, const QString& path) = 0;
+    // name empty = the key's default value; nullopt when the key or the value is missing, or
+    // the value holds no string.
+    virtual brenmoor::core::Result<std::optional<QString>> readString(HKEY root, const QString& path,
+                                                                      const QString& name) = 0;
+    virtual brenmoor::core::Result<QStringList> subKeys(HKEY root, const QString& path) = 0;
 
     // Write side. A failure carries the file and the line, or the system's message; a
     // change that is already in place writes nothing and succeeds.

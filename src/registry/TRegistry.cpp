@@ -45,10 +45,10 @@ bool TRegistry::OpenKey(const QString& key, bool canCreate) {
         if (const Result<> created = m_store->createKey(m_root, path); !created) {
             return refuse(created.error().message());
         }
-    } else if (!m_store->keyExists(m_root, path)) {
-        const Result<> readable = m_store->readable();
-        return refuse(readable ? QStringLiteral("the key \"%1\" does not exist").arg(path)
-                               : readable.error().message());
+    } else if (const Result<bool> exists = m_store->keyExists(m_root, path); !exists.ok()) {
+        return refuse(exists.error().message());
+    } else if (!exists.value()) {
+        return refuse(QStringLiteral("the key \"%1\" does not exist").arg(path));
     }
     CloseKey();
     m_open = true;

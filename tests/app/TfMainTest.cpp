@@ -3,6 +3,7 @@
 
 #include "RecordingDialogs.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
@@ -36,6 +37,7 @@ using namespace brenmoor::components;
 using namespace brenmoor::app;
 
 using brenmoor::test::RecordingDialogs;
+using brenmoor::test::storedValue;
 using Events = QVector<RecordingDialogs::Event>;
 
 Q_DECLARE_METATYPE(Qt::Key)
@@ -450,8 +452,7 @@ void TfMainTest::openingState() {
     // A start with a path reports nothing, and it registered the file type all the same.
     QCOMPARE(m_dialogs->events, Events{});
     RegFileStore store(m_home->registryPath());
-    QCOMPARE(store.readString(HKEY_CLASSES_ROOT, QStringLiteral(".gdb"), QString()),
-             std::optional<QString>(QStringLiteral("InterBase Database File")));
+    QCOMPARE(storedValue(store, HKEY_CLASSES_ROOT, QStringLiteral(".gdb")), QStringLiteral("InterBase Database File"));
     if (onWayland()) {
         QSKIP(NoActivationOnWayland);
     }
@@ -607,7 +608,7 @@ void TfMainTest::setUpRun() {
         const QString exe = startedAs();
         RegFileStore store(m_home->registryPath());
         const auto value = [&store](const char* key) {
-            return store.readString(HKEY_CLASSES_ROOT, QString::fromLatin1(key), QString()).value_or(QString());
+            return storedValue(store, HKEY_CLASSES_ROOT, QString::fromLatin1(key));
         };
         QCOMPARE(value(".gdb"), QStringLiteral("InterBase Database File"));
         QCOMPARE(value("InterBase Database File"), QStringLiteral("InterBase Database"));

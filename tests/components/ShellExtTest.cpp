@@ -3,12 +3,13 @@
 
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
-#include "core/FileFaults.h"
 #include "registry/RegFileStore.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "MainWindowShellExt.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <QFileInfo>
 #include <QMetaProperty>
@@ -21,9 +22,9 @@
 using namespace brenmoor::registry;
 using namespace brenmoor::components;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
 using brenmoor::test::setUpAsMainWindow;
+using brenmoor::test::storedValue;
 
 class ShellExtTest : public QObject {
     Q_OBJECT
@@ -36,7 +37,7 @@ private:
     QByteArray fileBytes() const { return ScratchHome::readFile(m_file); }
     QString defaultValue(const QString& key) const {
         RegFileStore fresh(m_file); // what the file says, not what a copy in memory says
-        return fresh.readString(HKEY_CLASSES_ROOT, key, QString()).value_or(QStringLiteral("<missing>"));
+        return storedValue(fresh, HKEY_CLASSES_ROOT, key);
     }
 
 private slots:
@@ -47,7 +48,6 @@ private slots:
     }
 
     void cleanup() {
-        FileFaults::clear();
         m_store.reset();
         m_home.reset();
     }
@@ -226,13 +226,14 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(ext.RegisterExtension());
         RegFileStore fresh(m_file);
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb", QString()), QStringLiteral("InterBase Database File"));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb", "Content Type"), QStringLiteral("application/x-gdb"));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, ".gdb\\OpenWithProgids", "Other.gdb"), QString(""));
-        QCOMPARE(fresh.readString(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell\\Backup\\Command", QString()),
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb"), QStringLiteral("InterBase Database File"));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb", "Content Type"), QStringLiteral("application/x-gdb"));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, ".gdb\\OpenWithProgids", "Other.gdb"), QString(""));
+        QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, "InterBase Database File\\Shell\\Backup\\Command"),
                  QStringLiteral("gbak -b \"%1\""));
-        QCOMPARE(fresh.readString(HKEY_CURRENT_USER, "Software\\Other", QString()), QStringLiteral("keep"));
-        QCOMPARE(fresh.subKeys(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell"), (QStringList{"Backup", "Open"}));
+        QCOMPARE(storedValue(fresh, HKEY_CURRENT_USER, "Software\\Other"), QStringLiteral("keep"));
+        QCOMPARE(fresh.subKeys(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell").value(),
+                 (QStringList{"Backup", "Open"}));
         QVERIFY(fileBytes().contains("\"Flags\"=dword:00000001\n"));
         QVERIFY(fileBytes().contains("[HKEY_CLASSES_ROOT\\interbase database file]\n@=\"InterBase Database\"\n"));
     }
@@ -243,8 +244,8 @@ private slots:
             if (fileExists) {
                 ScratchHome::writeFile(m_file, before);
             }
-            FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
-            TShellExt ext(*m_store);
+            RegFileStore refused(m_file, FailingFileOps::failing(FailingFileOps::Call::Access, EACCES));
+            TShellExt ext(refused);
             setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
             QVERIFY(!ext.RegisterExtension());
             QCOMPARE(QFileInfo::exists(m_file), fileExists);
@@ -253,24 +254,25 @@ private slots:
             }
             QVERIFY(ext.LastFailure().has_value());
             QVERIFY(ext.LastFailure()->contains(QStringLiteral("may not be written")));
-            FileFaults::clear();
         }
     }
 
     void aFailureMidwayKeepsWhatWasWrittenBefore() {
         int renames = 0;
         // The third replacement of the file fails: the file-type key is never created.
-        FileFaults::setHook(
-            [&](FileOp op, const QString&) { return op == FileOp::Rename && ++renames == 3 ? EIO : 0; });
-        TShellExt ext(*m_store);
+        RegFileStore failing(m_file, std::make_shared<FailingFileOps>([&](FailingFileOps::Call call, const QString&) {
+                                 return call == FailingFileOps::Call::Rename && ++renames == 3 ? EIO : 0;
+                             }));
+        TShellExt ext(failing);
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n\n"));
         QVERIFY(ext.LastFailure().has_value());
         QVERIFY(ext.LastFailure()->contains(QStringLiteral("cannot replace the file")));
-        FileFaults::clear();
-        QVERIFY(ext.RegisterExtension()); // and the next start completes it
-        QVERIFY(!ext.LastFailure().has_value());
+        TShellExt next(*m_store); // and the next start completes it
+        setUpAsMainWindow(next, QStringLiteral("/opt/b"));
+        QVERIFY(next.RegisterExtension());
+        QVERIFY(!next.LastFailure().has_value());
         QCOMPARE(defaultValue(QStringLiteral("InterBase Database File\\DefaultIcon")), QStringLiteral("/opt/b,0"));
     }
 

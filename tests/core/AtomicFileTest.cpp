@@ -1,9 +1,11 @@
 // AtomicFile: a failed replacement leaves the old file whole, a link stays a link, the
-// file keeps its permissions, and what killed writers left behind goes at the next update.
+// file keeps its permissions, a writer waits for the lock's holder and takes it the moment
+// the holder dies, and what killed writers left behind goes at the next update.
 
 #include "core/AtomicFile.h"
-#include "core/FileFaults.h"
 
+#include "FailingFileOps.h"
+#include "LockHolder.h"
 #include "ScratchHome.h"
 
 #include <QDir>
@@ -15,17 +17,17 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <chrono>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-#include <utime.h>
 
 using brenmoor::core::AtomicFile;
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::core::Result;
+using brenmoor::test::FailingFileOps;
+using Call = FailingFileOps::Call;
 
 namespace {
 
@@ -34,66 +36,52 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-AtomicFile::Edit writeNew(const AtomicFile::Snapshot&) {
-    return AtomicFile::Edit::write("new\n");
-}
-
-ino_t inodeOf(const QString& path) {
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
-}
-
-// A lock file as a writer killed right after creating it leaves it: empty. Ten seconds old,
-// as long as a writer waits for one holder, and younger than the age at which Qt takes any
-// lock file for stale.
-void writeAbandonedLock(const QString& path) {
-    ScratchHome::writeFile(path, "");
-    const struct utimbuf old { .actime = ::time(nullptr) - 10, .modtime = ::time(nullptr) - 10 };
-    ::utime(QFile::encodeName(path).constData(), &old);
+// A change that writes bytes whatever the file holds.
+std::function<AtomicFile::Edit(const AtomicFile::Snapshot&)> writeNew(const QByteArray& bytes = "new\n") {
+    return [bytes](const AtomicFile::Snapshot&) { return AtomicFile::Edit::write(bytes); };
 }
 
 class AtomicFileTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
     QTemporaryDir dir;
     QString file = dir.filePath(QStringLiteral("store.txt"));
 };
 
 TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
     const struct {
-        FileOp op;
+        Call call;
         int err;
         const char* reason;
     } faults[] = {
-        {.op = FileOp::Write, .err = ENOSPC, .reason = "cannot write: No space left on device"},
-        {.op = FileOp::Sync, .err = EIO, .reason = "cannot flush to disk: Input/output error"},
-        {.op = FileOp::Rename, .err = EACCES, .reason = "cannot replace the file: Permission denied"},
+        // Part of the new bytes land before the disk is full.
+        {.call = Call::Write, .err = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.call = Call::Sync, .err = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.call = Call::Rename, .err = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
     ScratchHome::writeFile(file, "old\n");
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
-        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
-        const Result<bool> result = AtomicFile(file).update(writeNew);
+        const Result<bool> result =
+            AtomicFile(file, FailingFileOps::failing(f.call, f.err)).update(writeNew("a new text"));
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message(), file + QStringLiteral(": ") + QString::fromLatin1(f.reason));
         EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
     }
-    FileFaults::clear();
-    EXPECT_TRUE(AtomicFile(file).update(writeNew).value());
-    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
+    EXPECT_TRUE(AtomicFile(file).update(writeNew("a new text")).value());
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text"));
 }
 
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     const QString deep = dir.filePath(QStringLiteral("a/b/store.txt"));
     QStringList asked;
-    FileFaults::setHook([&](FileOp op, const QString& path) {
-        if (op == FileOp::Access) {
+    const auto ops = std::make_shared<FailingFileOps>([&](Call call, const QString& path) {
+        if (call == Call::Access) {
             asked << path;
         }
-        return op == FileOp::Access && path == dir.path() ? EROFS : 0;
+        return call == Call::Access && path == dir.path() ? EROFS : 0;
     });
-    const Result<> writable = AtomicFile(deep).canWrite();
+    const Result<> writable = AtomicFile(deep, ops).canWrite();
     ASSERT_FALSE(writable.ok());
     EXPECT_EQ(writable.error().message(), dir.path() + QStringLiteral(": may not be written: Read-only file system"));
     EXPECT_EQ(asked, QStringList{dir.path()}); // the nearest folder that exists
@@ -123,7 +111,7 @@ TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
     ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
     ASSERT_TRUE(QFile::link(target, file));
 
-    const Result<bool> result = AtomicFile(file).update(writeNew);
+    const Result<bool> result = AtomicFile(file).update(writeNew());
     ASSERT_TRUE(result.ok()) << result.error().message().toStdString();
     EXPECT_TRUE(QFileInfo(file).isSymLink());
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), target);
@@ -136,7 +124,7 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     const Result<AtomicFile::Snapshot> snap = AtomicFile(deep).read();
     ASSERT_TRUE(snap.ok()); // a missing file is no error
     EXPECT_FALSE(snap.value().exists);
-    EXPECT_TRUE(AtomicFile(deep).update(writeNew).value());
+    EXPECT_TRUE(AtomicFile(deep).update(writeNew()).value());
     EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
 }
 
@@ -170,50 +158,83 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
 }
 
-// A writer killed between creating its lock file and naming itself in it, either on the file's
-// own lock or on the one Qt takes while it removes a stale lock, must not keep the file from
-// being written.
-TEST_F(AtomicFileTest, AnEmptyLockFileOfAKilledWriterIsTakenOver) {
-    const QString lock = file + QStringLiteral(".lock");
-    for (const QString& left : {lock, lock + QStringLiteral(".rmlock")}) {
-        SCOPED_TRACE(left.toStdString());
-        if (left != lock) {
-            // The file's own lock names a process that has ended.
-            ScratchHome::writeFile(lock, "999999999\nbrenmoor\n\n");
-        }
-        writeAbandonedLock(left);
-        const Result<bool> written = AtomicFile(file).update(writeNew);
-        ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(left));
-        EXPECT_FALSE(QFileInfo::exists(lock));
+// The lock's holder is waited for while it lives, and the kernel frees the lock the moment it
+// dies, however it dies: nothing is left behind to take over or wait out.
+TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        (void)AtomicFile(file).update([&](const AtomicFile::Snapshot&) {
+            (void)!::write(ready[1], "L", 1);
+            ::pause();
+            return AtomicFile::Edit::keep();
+        });
+        ::_exit(1);
     }
-}
-
-// An empty lock file is taken over only once nobody holds the system lock every holder keeps
-// on it: a live writer may be between creating the file and naming itself in it.
-TEST_F(AtomicFileTest, AnEmptyLockFileStaysWhileItsHolderLives) {
-    const QString lock = file + QStringLiteral(".lock");
-    writeAbandonedLock(lock);
-    const ino_t inode = inodeOf(lock);
-    const int fd = ::open(QFile::encodeName(lock).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
 
     std::atomic<bool> done = false;
-    bool ok = false;
+    Result<bool> written = false;
     std::thread writer([&] {
-        ok = AtomicFile(file).update(writeNew).ok();
+        written = AtomicFile(file).update(writeNew());
         done = true;
     });
-    for (int i = 0; i < 10; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_FALSE(done);
-        EXPECT_EQ(inodeOf(lock), inode);
-    }
-    ::close(fd); // the holder ends
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(done);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
     writer.join();
-    EXPECT_TRUE(ok);
+    // Had the lock outlived its holder, the writer would have given up (nothing in the
+    // folder changes meanwhile).
+    ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("store.txt")});
+}
+
+// Looking first without the lock: a file the change keeps costs no lock, and a file that
+// another writer replaced between the look and the lock is decided on again.
+TEST_F(AtomicFileTest, LookingFirstWithoutTheLock) {
+    ScratchHome::writeFile(file, "old\n");
+    {
+        brenmoor::test::LockHolder other(file);
+        const Result<bool> kept = AtomicFile(file).update(
+            [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }, AtomicFile::Look::FirstWithoutLock);
+        ASSERT_TRUE(kept.ok()) << kept.error().message().toStdString();
+        EXPECT_FALSE(kept.value());
+    }
+
+    QList<QByteArray> seen;
+    const Result<bool> written = AtomicFile(file).update(
+        [&](const AtomicFile::Snapshot& now) {
+            seen << now.bytes;
+            if (seen.size() == 1) {
+                ScratchHome::writeFile(file, "theirs\n"); // another writer, before the lock
+            }
+            return AtomicFile::Edit::write(now.bytes + "mine\n");
+        },
+        AtomicFile::Look::FirstWithoutLock);
+    ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+    EXPECT_EQ(seen, (QList<QByteArray>{"old\n", "theirs\n"}));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("theirs\nmine\n"));
+
+    // Unchanged under the lock: decided once.
+    seen.clear();
+    ASSERT_TRUE(AtomicFile(file)
+                    .update(
+                        [&](const AtomicFile::Snapshot& now) {
+                            seen << now.bytes;
+                            return AtomicFile::Edit::write("last\n");
+                        },
+                        AtomicFile::Look::FirstWithoutLock)
+                    .ok());
+    EXPECT_EQ(seen, QList<QByteArray>{"theirs\nmine\n"});
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("last\n"));
 }
 
 } // namespace

@@ -2,7 +2,6 @@
 // refusal, and which aliases a call sees and changes in each configuration mode.
 
 #include "engine/Engine.h"
-#include "core/FileFaults.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -10,6 +9,7 @@
 
 #include "EngineFile.h"
 #include "EngineTexts.h"
+#include "FailingFileOps.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
@@ -17,9 +17,8 @@
 #include <cstring>
 
 using namespace brenmoor::engine;
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::core::Result;
+using brenmoor::test::FailingFileOps;
 using brenmoor::test::NameNotUniqueText;
 using brenmoor::test::namesIn;
 
@@ -122,20 +121,25 @@ TEST(EngineTest, RefusedWriteLosesNothing) {
     const QString path = dir.filePath(QStringLiteral("engine.cfg"));
     const QByteArray before = "# Brenmoor engine configuration, format 1\n[OLD]\nTYPE=INTRBASE\n";
     struct Fault {
-        FileOp op;
+        FailingFileOps::Call op;
         int err;
     };
-    for (const Fault f : {Fault{.op = FileOp::Access, .err = EACCES}, Fault{.op = FileOp::Write, .err = ENOSPC},
-                          Fault{.op = FileOp::Sync, .err = EIO}, Fault{.op = FileOp::Rename, .err = EROFS}}) {
+    using Call = FailingFileOps::Call;
+    for (const Fault f : {Fault{.op = Call::Access, .err = EACCES}, Fault{.op = Call::Write, .err = ENOSPC},
+                          Fault{.op = Call::Sync, .err = EIO}, Fault{.op = Call::Rename, .err = EROFS}}) {
         SCOPED_TRACE(std::strerror(f.err));
         ScratchHome::writeFile(path, before);
-        Result<Engine> started = Engine::start(path, 65001);
+        bool failing = false;
+        Result<Engine> started =
+            Engine::start(path, 65001, std::make_shared<FailingFileOps>([&](Call call, const QString&) {
+                              return failing && call == f.op ? f.err : 0;
+                          }));
         ASSERT_TRUE(started.ok());
         Engine& engine = started.value();
         ASSERT_TRUE(engine.addAlias("NEW", "INTRBASE", "").ok());
-        FileFaults::setHook([f](FileOp op, const QString&) { return op == f.op ? f.err : 0; });
+        failing = true;
         const Refusal r = refusalOf(engine.saveConfig());
-        FileFaults::clear();
+        failing = false;
         EXPECT_EQ(r.status, status::ConfigWriteError);
         EXPECT_TRUE(r.text.startsWith(QStringLiteral("Cannot write the configuration file %1.\n").arg(path)))
             << r.text.toStdString();

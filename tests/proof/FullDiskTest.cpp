@@ -1,8 +1,9 @@
 // A full disk for real: a tmpfs of a few KiB (full-disk.sh mounts it in a mount namespace of
-// its own and names it in $PROOF_TINY_FS). The disk is filled so that either the lock file
-// or the new file finds no room. The engine's save and the set-up run's registration must
-// then name the file and the system's reason, leave the old file whole and leave no
-// temporary or lock file behind; a start with a file says nothing about the store.
+// its own and names it in $PROOF_TINY_FS). The disk is filled so that either the new file
+// finds no room at all or only part of it fits (the system writes a page of it, then
+// refuses the rest). The engine's save and the set-up run's registration must then name the
+// file and the system's reason, leave the old file whole and leave no temporary file
+// behind; a start with a file says nothing about the store.
 
 #include "RecordingDialogs.h"
 #include "app/Unit1.h"
@@ -86,10 +87,11 @@ private slots:
         }
     }
 
+    // Each file is larger than a page, so that with one page free part of it fits.
     void save_data() {
         QTest::addColumn<int>("freePages");
-        QTest::newRow("no room for the lock file") << 0;
-        QTest::newRow("no room for the new file") << 1;
+        QTest::newRow("no room at all") << 0;
+        QTest::newRow("room for part of the new file") << 1;
     }
 
     // The engine's save, as the window's alias creation makes it.
@@ -98,14 +100,17 @@ private slots:
         const QString config = m_dir + QStringLiteral("/engine.cfg");
         {
             platform::TSession first(config);
-            first.AddAlias(QStringLiteral("OLD"), QStringLiteral("INTRBASE"),
-                           {QStringLiteral("SERVER NAME=/srv/old.gdb")});
+            for (int i = 0; i < 100; ++i) {
+                first.AddAlias(QStringLiteral("OLD%1").arg(i), QStringLiteral("INTRBASE"),
+                               {QStringLiteral("SERVER NAME=/srv/old%1.gdb").arg(i)});
+            }
             first.SaveConfigFile();
         }
         QFile file(config);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray before = file.readAll();
         file.close();
+        QVERIFY(before.size() > PageSize);
         fill(m_dir, freePages);
 
         platform::TSession session(config);
@@ -129,7 +134,12 @@ private slots:
     void setUpRun() {
         QFETCH(int, freePages);
         const QString store = m_dir + QStringLiteral("/registry.reg");
-        const QByteArray before = write(store, "REGEDIT4\n\n[HKEY_CURRENT_USER\\Keep]\n@=\"kept\"\n");
+        QByteArray kept = "REGEDIT4\n";
+        for (int i = 0; i < 150; ++i) {
+            kept += QStringLiteral("\n[HKEY_CURRENT_USER\\Keep\\K%1]\n@=\"kept\"\n").arg(i).toLatin1();
+        }
+        QVERIFY(kept.size() > PageSize);
+        const QByteArray before = write(store, kept);
         fill(m_dir, freePages);
         registry::RegFileStore registry(store);
         platform::TSession session(m_dir + QStringLiteral("/engine.cfg"));

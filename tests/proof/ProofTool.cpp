@@ -4,18 +4,18 @@
 //   proof_tool dump engine|registry FILE prints the file's aliases (names) or values
 //                                        ("ROOT\key\name=value"), sorted, one a line; exit 3
 //                                        with the parser's message when the file does not parse
-//   proof_tool hold-lock FILE SECONDS    takes FILE's lock as the file layer does, prints
-//                                        "LOCKED" and keeps it for SECONDS
+//   proof_tool hold-lock FILE SECONDS    takes FILE's lock as every writer does (an update
+//                                        that waits), prints "LOCKED" and keeps it for SECONDS
 
 #include "MainWindowShellExt.h"
 #include "components/ShellExt.h"
+#include "core/AtomicFile.h"
 #include "engine/EngineConfig.h"
 #include "registry/RegFile.h"
 #include "registry/RegFileStore.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
@@ -103,13 +103,16 @@ int dump(const QString& kind, const QString& path) {
 }
 
 int holdLock(const QString& path, int seconds) {
-    QLockFile lock(path + QStringLiteral(".lock"));
-    if (!lock.lock()) {
+    const core::Result<bool> held = core::AtomicFile(path).update([&](const core::AtomicFile::Snapshot&) {
+        print(QStringLiteral("LOCKED"));
+        std::fflush(stdout);
+        QThread::sleep(static_cast<unsigned long>(seconds));
+        return core::AtomicFile::Edit::keep();
+    });
+    if (!held.ok()) {
+        print(held.error().message());
         return 1;
     }
-    print(QStringLiteral("LOCKED"));
-    std::fflush(stdout);
-    QThread::sleep(static_cast<unsigned long>(seconds));
     return 0;
 }
 

@@ -5,8 +5,8 @@
 # parses and holds exactly the state before or after that save, and every save the writer
 # reported is in it. Each kill is counted by where it landed: before the temporary file
 # existed, during the write (the temporary file is there, the file not yet replaced), or
-# after the rename. At the end one more update runs to completion: it must take over any
-# lock a killed writer left and remove the killed writers' temporary files.
+# after the rename. At the end one more update runs to completion: it must find the lock free
+# (the kernel drops a killed writer's) and remove the killed writers' temporary files.
 # $PROOF_KILLS kills (200). The files are large, so that a save takes long enough to be hit.
 # Usage: crash.sh FILE SESSION_TOOL REGISTRY_WRITER DESKTOP_SYNC_TOOL PROOF_TOOL ALIASES_TOOL
 set -euo pipefail
@@ -157,7 +157,7 @@ window=$((span * 6 / 5 + 1))
 check 0 "$out"
 echo "one uninterrupted save takes $span ms; kills fall at 0-$window ms"
 
-before=0 during=0 after=0 locks=0
+before=0 during=0 after=0
 for i in $(seq 1 "$kills"); do
   cp "$target" "$scratch/before"
   leftovers >"$scratch/left-before"
@@ -178,13 +178,12 @@ for i in $(seq 1 "$kills"); do
   else
     before=$((before + 1))
   fi
-  if [ -e "$target.lock" ]; then locks=$((locks + 1)); fi
   check "$i" "$out"
 done
 echo "$kills kills: $before before the temporary file, $during during the write, $after after the rename;" \
-  "$locks left the lock file behind; $(leftovers | wc -l) temporary files are left"
+  "$(leftovers | wc -l) temporary files are left"
 
-# One more save to completion: it takes over a lock left behind and cleans the leftovers.
+# One more save to completion: the lock is free, and it cleans the leftovers.
 cp "$target" "$scratch/before"
 prepare $((kills + 1))
 start=$(now_ms)

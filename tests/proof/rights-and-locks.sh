@@ -4,7 +4,7 @@
 #     folder, or where a file stands): a message naming the file and the system's reason,
 #     and the old file unchanged (as root these run as the user nobody);
 #   - a lock held by a live process for longer than the wait: a message saying so, after the
-#     wait and not later; a lock left by a killed process: taken over at once;
+#     wait and not later; the lock of a killed process: free at once, nothing left behind;
 #   - the program while a live process holds a lock: the set-up run's box and the alias
 #     creation's box (their texts read on the accessibility bus), the exit codes, and how long
 #     each box took to appear.
@@ -98,14 +98,14 @@ echo "lock held by a live process: gave up after $waited ms: $(echo "$out" | tr 
 
 kill -KILL "$holder_pid"
 wait "$holder_pid" 2>/dev/null || true
-[ -e "$config.lock" ] || fail "the killed holder left no lock file"
+[ "$(ls -A "$work/locks")" = engine.cfg ] || fail "the killed holder left files behind: $(ls -A "$work/locks")"
 start=$(now_ms)
 out=$(timeout 60 "$work/session_tool" "$config" NEWALIAS 2>&1) || fail "a killed holder's lock: the save failed: $out"
 took=$(($(now_ms) - start))
 # Far below the wait: the lock was taken over, not waited out.
 [ "$took" -lt "$wait_ms" ] || fail "a killed holder's lock: the save took $took ms"
 "$proof_tool" dump engine "$config" | grep -qx NEWALIAS || fail "a killed holder's lock: the alias is missing"
-echo "lock left by a killed process: taken over, the save took $took ms"
+echo "lock of a killed process: free at once, the save took $took ms"
 
 # The program while a live process holds the lock.
 start_display

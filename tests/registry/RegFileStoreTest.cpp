@@ -2,15 +2,16 @@
 // damaged, and never rewritten for nothing.
 
 #include "registry/RegFileStore.h"
-#include "core/FileFaults.h"
 #include "registry/TRegistry.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
+#include "LockHolder.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -19,9 +20,10 @@
 
 using namespace brenmoor::registry;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
 using brenmoor::core::Result;
+using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedValue;
+using Call = FailingFileOps::Call;
 
 namespace {
 
@@ -31,16 +33,14 @@ QString u8(const char* s) {
 
 class RegFileStoreTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
-
     ScratchHome home;
     QString file = home.path(u8("reg/registry.reg"));
 };
 
 TEST_F(RegFileStoreTest, FolderAndFileAppearWithTheFirstWriteOnly) {
     RegFileStore store(file);
-    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")));
-    EXPECT_FALSE(store.readString(HKEY_CLASSES_ROOT, u8(".gdb"), QString()).has_value());
+    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")).value());
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("<missing>"));
     EXPECT_TRUE(store.createKey(HKEY_CLASSES_ROOT, u8("Type"))); // the folders are created when writing
     EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\Type]\n\n"));
@@ -56,8 +56,7 @@ TEST_F(RegFileStoreTest, AChangeAlreadyInPlaceTakesNoLockAndWritesNothing) {
     const QByteArray bytes = ScratchHome::readFile(file);
 
     // Another holder of the lock would make any attempt to lock wait and then fail.
-    QLockFile other(file + u8(".lock"));
-    ASSERT_TRUE(other.tryLock(0));
+    const brenmoor::test::LockHolder other(file);
 
     RegFileStore second(file); // a second start: fresh copy of the file
     EXPECT_TRUE(second.createKey(HKEY_CLASSES_ROOT, u8("TYPE\\defaulticon")));
@@ -73,10 +72,14 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
 
     const QString why = file + u8(": line 4: a string without its closing quote");
     RegFileStore store(file);
-    EXPECT_FALSE(store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb")));
-    const Result<> readable = store.readable();
-    ASSERT_FALSE(readable);
-    EXPECT_EQ(readable.error().message(), why);
+    // Every read fails with the reason; none answers as if the store were empty.
+    const Result<bool> exists = store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb"));
+    ASSERT_FALSE(exists.ok());
+    EXPECT_EQ(exists.error().message(), why);
+    const Result<QStringList> keys = store.subKeys(HKEY_CLASSES_ROOT, QString());
+    ASSERT_FALSE(keys.ok());
+    EXPECT_EQ(keys.error().message(), why);
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("<failed: %1>").arg(why));
     for (const Result<>& written : {store.createKey(HKEY_CLASSES_ROOT, u8("Other")),
                                     store.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("x"))}) {
         ASSERT_FALSE(written);
@@ -85,8 +88,10 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     RegFileStore another(file);
     TRegistry reg(another);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
-    EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true));
-    EXPECT_EQ(reg.LastFailure(), why);
+    for (const bool canCreate : {true, false}) {
+        EXPECT_FALSE(reg.OpenKey(u8(".gdb"), canCreate));
+        EXPECT_EQ(reg.LastFailure(), why) << canCreate; // not "does not exist"
+    }
 
     EXPECT_EQ(ScratchHome::readFile(file), broken);
     EXPECT_EQ(FileIdentity::of(file), before);
@@ -96,19 +101,19 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     // Mended by hand: the store takes it up without being made anew.
     ScratchHome::writeFile(file, "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"ok\"\n");
     EXPECT_TRUE(store.writeString(HKEY_CLASSES_ROOT, u8("Other"), QString(), u8("y")));
-    EXPECT_EQ(store.readString(HKEY_CLASSES_ROOT, u8(".gdb"), QString()), u8("ok"));
+    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("ok"));
 }
 
 TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
     const struct {
-        FileOp op;
+        Call call;
         int error;
         const char* reason;
     } faults[] = {
-        {.op = FileOp::Access, .error = EACCES, .reason = "may not be written: Permission denied"},
-        {.op = FileOp::Write, .error = ENOSPC, .reason = "cannot write: No space left on device"},
-        {.op = FileOp::Sync, .error = EIO, .reason = "cannot flush to disk: Input/output error"},
-        {.op = FileOp::Rename, .error = EACCES, .reason = "cannot replace the file: Permission denied"},
+        {.call = Call::Access, .error = EACCES, .reason = "may not be written: Permission denied"},
+        {.call = Call::Write, .error = ENOSPC, .reason = "cannot write: No space left on device"},
+        {.call = Call::Sync, .error = EIO, .reason = "cannot flush to disk: Input/output error"},
+        {.call = Call::Rename, .error = EACCES, .reason = "cannot replace the file: Permission denied"},
     };
     RegFileStore seed(file);
     ASSERT_TRUE(seed.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("old")));
@@ -116,24 +121,27 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
 
     for (const auto& f : faults) {
         SCOPED_TRACE(f.reason);
-        RegFileStore store(file);
-        ASSERT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old")); // warm copy
-        FileFaults::setHook([&](FileOp op, const QString&) { return op == f.op ? f.error : 0; });
-        const Result<> outcome = f.op == FileOp::Access
+        bool failing = false;
+        RegFileStore store(file, std::make_shared<FailingFileOps>([&](Call call, const QString&) {
+                               return failing && call == f.call ? f.error : 0;
+                           }));
+        ASSERT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("old")); // warm copy
+        failing = true;
+        const Result<> outcome = f.call == Call::Access
                                      ? store.canWrite()
                                      : store.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("new"));
         ASSERT_FALSE(outcome);
         const QString why = outcome.error().message();
         EXPECT_TRUE(
-            why.startsWith(QDir::toNativeSeparators(f.op == FileOp::Access ? QFileInfo(file).absolutePath() : file)))
+            why.startsWith(QDir::toNativeSeparators(f.call == Call::Access ? QFileInfo(file).absolutePath() : file)))
             << why.toStdString();
         EXPECT_TRUE(why.endsWith(u8(f.reason))) << why.toStdString();
         EXPECT_EQ(ScratchHome::readFile(file), before);
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
         // The copy in memory did not keep the change that never reached the file.
-        FileFaults::clear();
-        EXPECT_EQ(store.readString(HKEY_CLASSES_ROOT, u8("Keep"), QString()), u8("old"));
+        failing = false;
+        EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("old"));
     }
 }
 
@@ -141,12 +149,14 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
     RegFileStore a(file);
     RegFileStore b(file);
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("One"), QString(), u8("1")));
-    EXPECT_EQ(b.readString(HKEY_CURRENT_USER, u8("one"), QString()), u8("1"));
+    EXPECT_EQ(storedValue(b, HKEY_CURRENT_USER, u8("one")), u8("1"));
     ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2")));
+    EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2")); // not a's own last write
+    ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2!")));
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("Three"), QString(), u8("3"))); // a's copy is stale here
     RegFileStore c(file);
-    EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()), (QStringList{u8("One"), u8("Three"), u8("Two")}));
-    EXPECT_EQ(a.readString(HKEY_CURRENT_USER, u8("Two"), QString()), u8("2"));
+    EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()).value(), (QStringList{u8("One"), u8("Three"), u8("Two")}));
+    EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2!"));
 }
 
 TEST_F(RegFileStoreTest, RefusesWhatTheFileCannotHold) {
@@ -184,13 +194,13 @@ TEST_F(RegFileStoreTest, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
         EXPECT_EQ(w.exitCode(), 0);
     }
     RegFileStore store(file);
-    const Result<> readable = store.readable();
-    ASSERT_TRUE(readable) << readable.error().message().toStdString();
-    EXPECT_EQ(store.subKeys(HKEY_CURRENT_USER, u8("Race")).size(), 2 * perWriter);
+    const Result<QStringList> race = store.subKeys(HKEY_CURRENT_USER, u8("Race"));
+    ASSERT_TRUE(race) << race.error().message().toStdString();
+    EXPECT_EQ(race.value().size(), 2 * perWriter);
     for (const char* side : {"left", "right"}) {
         for (int i = 0; i < perWriter; ++i) {
             const QString key = u8("Race\\%1%2").arg(u8(side)).arg(i);
-            EXPECT_EQ(store.readString(HKEY_CURRENT_USER, key, QString()), QString::number(i)) << key.toStdString();
+            EXPECT_EQ(storedValue(store, HKEY_CURRENT_USER, key), QString::number(i)) << key.toStdString();
         }
     }
 }

@@ -2,11 +2,12 @@
 // and the rights that refuse a write, each failure with its reason.
 
 #include "registry/TRegistry.h"
-#include "core/FileFaults.h"
 #include "registry/RegFileStore.h"
 
+#include "FailingFileOps.h"
 #include "FileIdentity.h"
 #include "ScratchHome.h"
+#include "StoredValue.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@
 
 using namespace brenmoor::registry;
 
-using brenmoor::core::FileFaults;
-using brenmoor::core::FileOp;
+using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedValue;
 
 namespace {
 
@@ -25,8 +26,6 @@ QString u8(const char* s) {
 
 class TRegistryTest : public ::testing::Test {
 protected:
-    void TearDown() override { FileFaults::clear(); }
-
     ScratchHome home;
     QString file = home.path(u8("reg/registry.reg"));
 };
@@ -68,15 +67,15 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
             EXPECT_TRUE(reg.LastFailure()->contains(u8(s.why))) << reg.LastFailure()->toStdString();
         }
     }
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")));
-    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Top")));
-    EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")));
+    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")).value());
+    EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Top")).value());
+    EXPECT_FALSE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Missing")).value());
 
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_EQ(reg.CurrentPath(), QString());     // the open key was closed
     EXPECT_FALSE(reg.OpenKey(u8("Sub"), false)); // relative to the new root now
     EXPECT_TRUE(reg.OpenKey(u8("Sub"), true));
-    EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")));
+    EXPECT_TRUE(store->keyExists(HKEY_CLASSES_ROOT, u8("Sub")).value());
 }
 
 TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
@@ -87,8 +86,8 @@ TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
     ASSERT_TRUE(reg.OpenKey(u8("K"), true));
     reg.WriteString(QString(), u8("default"));
     reg.WriteString(u8("Named"), u8("value"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), QString()), u8("default"));
-    EXPECT_EQ(store->readString(HKEY_CLASSES_ROOT, u8("K"), u8("named")), u8("value"));
+    EXPECT_EQ(storedValue(*store, HKEY_CLASSES_ROOT, u8("K")), u8("default"));
+    EXPECT_EQ(storedValue(*store, HKEY_CLASSES_ROOT, u8("K"), u8("named")), u8("value"));
     try {
         reg.WriteString(u8("Bad"), u8("a") + QChar(0));
         ADD_FAILURE() << "no exception";
@@ -108,9 +107,7 @@ TEST_F(TRegistryTest, WithoutTheRightToWriteOpenKeyFailsAndNothingIsWritten) {
     }
     const QByteArray before = ScratchHome::readFile(file);
     const FileIdentity id = FileIdentity::of(file);
-    FileFaults::setHook([](FileOp op, const QString&) { return op == FileOp::Access ? EACCES : 0; });
-
-    auto store = std::make_shared<RegFileStore>(file);
+    auto store = std::make_shared<RegFileStore>(file, FailingFileOps::failing(FailingFileOps::Call::Access, EACCES));
     TRegistry reg(*store);
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true)); // even though the key exists
