@@ -24,17 +24,20 @@ program_a=/opt/brenmoor-a/brenmoor program_b=/opt/brenmoor-b/brenmoor
 # the I-th save, which the kill must reach itself, not a shell around it),
 # prepare I (before writer I starts), and check I OUT (after the writer ended or was killed,
 # OUT being what it printed; fails unless the file holds the state before or after).
+# The engine's configuration with one alias written by a session, then $entries more in the
+# engine's own format; their names in $scratch/names.
+engine_fixture() {
+  timeout 60 "$session_tool" "$target" SEED >/dev/null || fail "cannot write the first alias"
+  awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
+         printf "\n[KEEP%05d]\nTYPE=INTRBASE\nSERVER NAME=/srv/data/keep%05d.gdb\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n", i, i }' \
+    >>"$target"
+  "$proof_tool" dump engine "$target" >"$scratch/names" || fail "the fixture does not parse"
+}
+
 case $which in
 engine)
   target=$scratch/engine.cfg
-  setup() {
-    timeout 60 "$session_tool" "$target" SEED >/dev/null || fail "cannot write the first alias"
-    # Aliases in the engine's own format, appended after the first one.
-    awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
-           printf "\n[KEEP%05d]\nTYPE=INTRBASE\nSERVER NAME=/srv/data/keep%05d.gdb\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n", i, i }' \
-      >>"$target"
-    "$proof_tool" dump engine "$target" >"$scratch/names" || fail "the fixture does not parse"
-  }
+  setup() { engine_fixture; }
   writer() { cmd=("$session_tool" "$target" "CRASH$1"); }
   prepare() { :; }
   check() {
@@ -51,13 +54,7 @@ engine)
   ;;
 engine-remove)
   target=$scratch/engine.cfg
-  setup() {
-    timeout 60 "$session_tool" "$target" SEED >/dev/null || fail "cannot write the first alias"
-    awk -v n="$entries" 'BEGIN { for (i = 1; i <= n; i++)
-           printf "\n[KEEP%05d]\nTYPE=INTRBASE\nSERVER NAME=/srv/data/keep%05d.gdb\nUSER NAME=sysdba\n", i, i }' \
-      >>"$target"
-    "$proof_tool" dump engine "$target" >"$scratch/names" || fail "the fixture does not parse"
-  }
+  setup() { engine_fixture; }
   # Save I removes KEEP(I+1): each kill aims at an alias that is still there.
   removed() { printf 'KEEP%05d' $(($1 + 1)); }
   writer() { cmd=("$aliases_tool" --config "$target" remove "$(removed "$1")"); }
