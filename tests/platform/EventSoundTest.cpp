@@ -38,22 +38,26 @@ TEST(EventSoundTest, ThemeNameForEachBeepType) {
     }
 }
 
+TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
+    ScratchHome home;
+    // GLib's key-file back end reads the settings from a file in the scratch home.
+    ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
+                           "[org/gnome/desktop/sound]\nevent-sounds=false\n");
+    home.setEnv("GSETTINGS_BACKEND", "keyfile");
+    // Without the schema the setting cannot be read and sounds are always on; scripts/bootstrap
+    // installs it, so its absence is a broken machine, not a reason to pass.
+    ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                        QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
+                     .isEmpty())
+        << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
+    EXPECT_FALSE(EventSound::Enabled());
+}
+
 // GLib's key-file back end reads the desktop's settings from a file in the scratch home.
 void setEventSounds(ScratchHome& home, bool on) {
     ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
                            QByteArray("[org/gnome/desktop/sound]\nevent-sounds=") + (on ? "true" : "false") + "\n");
     home.setEnv("GSETTINGS_BACKEND", "keyfile");
-}
-
-TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
-    // The bootstrap installs the schema: without it the setting cannot be read at all.
-    ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                        QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
-                     .isEmpty())
-        << "gsettings-desktop-schemas is not installed";
-    ScratchHome home;
-    setEventSounds(home, false);
-    EXPECT_FALSE(EventSound::Enabled());
 }
 
 TEST(EventSoundTest, PlaysInAFreshProcess) {
