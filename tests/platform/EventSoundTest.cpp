@@ -12,6 +12,7 @@
 #include "ScratchHome.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,7 +63,7 @@ void setEventSounds(ScratchHome& home, bool on) {
 
 TEST(EventSoundTest, PlaysInAFreshProcess) {
     // ALSA devices in the scratch home's configuration: the file plugin keeps what is played.
-    const QByteArray intoFile = "pcm.!default { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n";
+    const QByteArray intoFile = "pcm.!default { type file slave.pcm \"null\" file \"PLAYED\" format \"raw\" }\n";
     const QByteArray noDevice = "pcm.!default { type hw card NoSuchCard }\n";
     struct Case {
         const char* name;
@@ -85,7 +86,7 @@ TEST(EventSoundTest, PlaysInAFreshProcess) {
         ScratchHome home;
         const QString played = home.path(QStringLiteral("played.raw"));
         ScratchHome::writeFile(home.path(QStringLiteral("home/.asoundrc")),
-                               QString::fromLatin1(c.alsa).arg(played).toUtf8());
+                               QByteArray(c.alsa).replace("PLAYED", QFile::encodeName(played)));
         home.setEnv("CANBERRA_DRIVER", "alsa");
         setEventSounds(home, c.soundsOn);
 
