@@ -12,26 +12,6 @@
 namespace brenmoor::platform {
 
 namespace {
-// Window managers draw the title in bold beside the window's icon and its buttons, and shorten
-// it where the box is narrower ("Inf...ion"); Qt leaves room for a plain title only. As the
-// platform's own boxes widen to their title, a blank row makes the box as wide as the title in
-// the title bar's face made bold, with room for an icon, three buttons and margins, each about
-// as wide as the bar is high. Qt sizes the box by its layout whenever it shows or lays it out.
-void fitTitle(QMessageBox& box) {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (grid == nullptr) {
-        return;
-    }
-    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-    titleFont.setBold(true);
-    const QFontMetrics metrics(titleFont);
-    const int barHeight = metrics.height() * 3 / 2;
-    const QMargins margins = grid->contentsMargins();
-    const int width = metrics.horizontalAdvance(box.windowTitle()) + 6 * barHeight - margins.left() - margins.right();
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
-}
-
 // The box takes its final size in its show event, just before it is mapped: the moment
 // to centre it, frame included.
 class CentredMessageBox : public QMessageBox {
@@ -40,9 +20,30 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override {
-        fitTitle(*this);
+        fitTitle();
         QMessageBox::showEvent(event);
         WindowPlacement::CentreOnScreen(*this);
+    }
+
+private:
+    // Window managers draw the title in bold beside the window's icon and its buttons, and
+    // shorten it where the box is narrower ("Inf...ion"); Qt leaves room for a plain title only.
+    // As the platform's own boxes widen to their title, a blank row makes the box as wide as the
+    // title in the title bar's face made bold, with room for an icon, three buttons and margins,
+    // each about as wide as the bar is high. Qt sizes the box by its layout whenever it shows it.
+    void fitTitle() {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (grid == nullptr) {
+            return;
+        }
+        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+        titleFont.setBold(true);
+        const QFontMetrics metrics(titleFont);
+        const int barHeight = metrics.height() * 3 / 2;
+        const QMargins margins = grid->contentsMargins();
+        const int width = metrics.horizontalAdvance(windowTitle()) + 6 * barHeight - margins.left() - margins.right();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
     }
 };
 

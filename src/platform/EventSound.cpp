@@ -55,10 +55,11 @@ struct Settings {
 void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // libcanberra and one context for the process: opening the sound system once keeps later
-// beeps quick. Its calls are thread-safe.
+// beeps quick. Its calls are thread-safe. The context lives to the process's end: destroying
+// it while a sound plays (the user may dismiss the box first) unloads the sound driver under
+// the thread that is playing.
 struct Sounds {
     decltype(&ca_context_play) contextPlay = nullptr;
-    decltype(&ca_context_destroy) destroy = nullptr;
     ca_context* context = nullptr;
 
     Sounds() {
@@ -72,21 +73,12 @@ struct Sounds {
         decltype(&ca_context_change_props) changeProps = nullptr;
         if (!resolve(canberra, "ca_context_create", create) ||
             !resolve(canberra, "ca_context_change_props", changeProps) ||
-            !resolve(canberra, "ca_context_play", contextPlay) || !resolve(canberra, "ca_context_destroy", destroy) ||
-            create(&context) != CA_SUCCESS) {
+            !resolve(canberra, "ca_context_play", contextPlay) || create(&context) != CA_SUCCESS) {
             context = nullptr;
             return;
         }
         changeProps(context, CA_PROP_APPLICATION_NAME, "Brenmoor", CA_PROP_APPLICATION_ICON_NAME, "brenmoor", nullptr);
     }
-    ~Sounds() {
-        if (context != nullptr) {
-            destroy(context);
-        }
-    }
-    Sounds(const Sounds&) = delete;
-    Sounds& operator=(const Sounds&) = delete;
-
     bool play(unsigned beepType) const {
         const QByteArray name = EventSound::NameFor(beepType).toUtf8();
         return context != nullptr && contextPlay(context, 0, CA_PROP_EVENT_ID, name.constData(),

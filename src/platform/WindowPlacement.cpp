@@ -88,10 +88,14 @@ void WindowPlacement::CentreOnScreen(QWidget& window) {
     }
     const QRect area = screen->geometry();
     if (const std::optional<QMargins> frame = frameBeforeMapping(window)) {
-        QRect framed(QPoint(), window.size().grownBy(*frame));
-        framed.moveCenter(area.center());
+        // The frame is measured in the screen's pixels; the window's own are larger by the
+        // ratio Qt scales it by, so the frame may be a fraction of them.
+        const QMarginsF scaled = QMarginsF(*frame) / window.devicePixelRatio();
+        const QSizeF framed = QSizeF(window.size()).grownBy(scaled);
+        const QPointF centre = QRectF(area).center();
         // The window exists now, so a move places its client area.
-        window.move(framed.topLeft() + QPoint(frame->left(), frame->top()));
+        window.move(
+            (centre - QPointF(framed.width(), framed.height()) / 2 + QPointF(scaled.left(), scaled.top())).toPoint());
         return;
     }
     QRect placed(QPoint(), window.frameGeometry().size());

@@ -10,6 +10,7 @@
 #include "registry/RegFileStore.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -261,8 +262,13 @@ void HighDpiTest::boxShowsItsWholeTitle() {
     QImage wideBar;
     QTimer watcher;
     watcher.setInterval(50);
-    connect(&watcher, &QTimer::timeout, [&bar, &wideBar] {
+    const QDeadlineTimer deadline(30000);
+    connect(&watcher, &QTimer::timeout, [&bar, &wideBar, &deadline] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box != nullptr && deadline.hasExpired()) {
+            box->reject(); // and the test fails below
+            return;
+        }
         if (box == nullptr || QApplication::activeWindow() != box) {
             return;
         }
@@ -277,8 +283,9 @@ void HighDpiTest::boxShowsItsWholeTitle() {
     watcher.start();
     m_dialogs.ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
     watcher.stop();
-    QVERIFY2(!wideBar.isNull(), "the box's title bar was never drawn");
+    QVERIFY2(!wideBar.isNull(), "the box never became active with its title bar drawn");
     const std::optional<std::pair<int, int>> title = titleText(wideBar);
+    QVERIFY2(title, "no title found on the widened box");
     if (!showsColumns(bar, wideBar, *title)) {
         bar.save(QDir::temp().filePath(QStringLiteral("brenmoor-box-title.png")));
         QFAIL("the box's title bar does not show the whole title (its picture: brenmoor-box-title.png in the "

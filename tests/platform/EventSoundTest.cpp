@@ -12,6 +12,7 @@
 #include "ScratchHome.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -38,6 +39,21 @@ TEST(EventSoundTest, ThemeNameForEachBeepType) {
     }
 }
 
+TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
+    ScratchHome home;
+    // GLib's key-file back end reads the settings from a file in the scratch home.
+    ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
+                           "[org/gnome/desktop/sound]\nevent-sounds=false\n");
+    home.setEnv("GSETTINGS_BACKEND", "keyfile");
+    // Without the schema the setting cannot be read and sounds are always on; scripts/bootstrap
+    // installs it, so its absence is a broken machine, not a reason to pass.
+    ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
+                                        QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
+                     .isEmpty())
+        << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
+    EXPECT_FALSE(EventSound::Enabled());
+}
+
 // GLib's key-file back end reads the desktop's settings from a file in the scratch home.
 void setEventSounds(ScratchHome& home, bool on) {
     ScratchHome::writeFile(home.configHome() + QStringLiteral("/glib-2.0/settings/keyfile"),
@@ -45,20 +61,9 @@ void setEventSounds(ScratchHome& home, bool on) {
     home.setEnv("GSETTINGS_BACKEND", "keyfile");
 }
 
-TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
-    // The bootstrap installs the schema: without it the setting cannot be read at all.
-    ASSERT_FALSE(QStandardPaths::locate(QStandardPaths::GenericDataLocation,
-                                        QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
-                     .isEmpty())
-        << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
-    ScratchHome home;
-    setEventSounds(home, false);
-    EXPECT_FALSE(EventSound::Enabled());
-}
-
 TEST(EventSoundTest, PlaysInAFreshProcess) {
     // ALSA devices in the scratch home's configuration: the file plugin keeps what is played.
-    const QByteArray intoFile = "pcm.!default { type file slave.pcm \"null\" file \"%1\" format \"raw\" }\n";
+    const QByteArray intoFile = "pcm.!default { type file slave.pcm \"null\" file \"PLAYED\" format \"raw\" }\n";
     const QByteArray noDevice = "pcm.!default { type hw card NoSuchCard }\n";
     struct Case {
         const char* name;
@@ -81,7 +86,7 @@ TEST(EventSoundTest, PlaysInAFreshProcess) {
         ScratchHome home;
         const QString played = home.path(QStringLiteral("played.raw"));
         ScratchHome::writeFile(home.path(QStringLiteral("home/.asoundrc")),
-                               QString::fromLatin1(c.alsa).arg(played).toUtf8());
+                               QByteArray(c.alsa).replace("PLAYED", QFile::encodeName(played)));
         home.setEnv("CANBERRA_DRIVER", "alsa");
         setEventSounds(home, c.soundsOn);
 

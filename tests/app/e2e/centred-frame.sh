@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # On X11 with a window manager, the window and a message box each appear with the centre
 # of their frame (title bar and borders included) on the centre of the screen, within a
-# pixel.
+# pixel, on a screen of 96 dpi and on ones that Qt scales by 1.5 and 2.
 # Usage: centred-frame.sh <brenmoor>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
 exe=$(realpath "$1")
-start_display --window-manager
 need_tools xwininfo
 
 # The window manager's frame around client window $1: its ancestor just below the root.
@@ -38,18 +37,21 @@ check_centred() {
   [ "$h" -gt "$client" ] || fail "the $what has no frame (${h} px high, client ${client} px)"
 }
 
-timeout 60 "$exe" "$work/shop.gdb" &
-pid=$!
-window=$(wait_window Brenmoor)
-check_centred "$window" window
-press "$window" alt+c
-expect_exit "$pid" 0
+for dpi in 96 144 192; do
+  start_display --window-manager --dpi "$dpi" --size 2048x1536
+  timeout 60 "$exe" "$work/shop.gdb" &
+  pid=$!
+  window=$(wait_window Brenmoor)
+  check_centred "$window" "window at $dpi dpi"
+  press "$window" alt+c
+  expect_exit "$pid" 0
 
-# The set-up run's box.
-timeout 60 "$exe" &
-pid=$!
-box=$(wait_window Information)
-check_centred "$box" "message box"
-press "$box" Return
-expect_exit "$pid" 0
+  # The set-up run's box.
+  timeout 60 "$exe" &
+  pid=$!
+  box=$(wait_window Information)
+  check_centred "$box" "message box at $dpi dpi"
+  press "$box" Return
+  expect_exit "$pid" 0
+done
 echo "PASS: the window and the message box are centred with their frames"
