@@ -90,15 +90,15 @@ int usage(QTextStream& err, const QString& message) {
 
 int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Lists, shows and removes the database engine's aliases.\n\n"
-        "Commands:\n"
-        "  list          one line per alias: name, driver type and SERVER NAME, separated by tabs\n"
-        "  show NAME     the alias's driver type and parameters, one KEY=VALUE per line\n"
-        "  remove NAME   removes the alias from the configuration\n\n"
-        "A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
-        "alias does not exist or the configuration cannot be read, parsed or written, 2 for a\n"
-        "usage error."));
+    parser.setApplicationDescription(
+        QStringLiteral("Lists, shows and removes the database engine's aliases.\n\n"
+                       "Commands:\n"
+                       "  list          one line per alias: name, driver type and SERVER NAME, separated by tabs\n"
+                       "  show NAME     the alias's driver type and parameters, one KEY=VALUE per line\n"
+                       "  remove NAME   removes the alias from the configuration\n\n"
+                       "A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
+                       "alias does not exist or the configuration cannot be read, parsed or written, 2 for a\n"
+                       "usage error."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption config(
@@ -128,8 +128,9 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
     const QString command = positional.value(0);
     const bool takesName = command == QLatin1String("show") || command == QLatin1String("remove");
     if (command != QLatin1String("list") && !takesName) {
-        return usage(err, command.isEmpty() ? QStringLiteral("a command is missing")
-                                            : QStringLiteral("unknown command \"%1\"").arg(ControlPictures::shown(command)));
+        return usage(err, command.isEmpty()
+                              ? QStringLiteral("a command is missing")
+                              : QStringLiteral("unknown command \"%1\"").arg(ControlPictures::shown(command)));
     }
     if (positional.size() != (takesName ? 2 : 1)) {
         return usage(err, takesName ? QStringLiteral("%1 takes one alias name").arg(command)

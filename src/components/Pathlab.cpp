@@ -32,7 +32,8 @@ void TPathLabel::SetCaption(const QString& caption) {
     setToolTip(caption);
     const QFontMetrics metrics = fontMetrics();
     setText(brenmoor::core::PathShortener::shorten(
-        brenmoor::core::ControlPictures::shown(caption), width(), [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
+        brenmoor::core::ControlPictures::shown(caption), width(),
+        [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 
 } // namespace brenmoor::components

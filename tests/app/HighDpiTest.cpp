@@ -164,8 +164,7 @@ void HighDpiTest::initTestCase() {
     m_ratio = qGuiApp->devicePixelRatio();
     QCOMPARE(m_ratio, expected);
 
-    m_window = std::make_unique<TfMain>(QList<QByteArray>{"/srv/db/shop.gdb"},
-                                        Services{m_store, m_session, m_dialogs});
+    m_window = std::make_unique<TfMain>(QList<QByteArray>{"/srv/db/shop.gdb"}, Services{m_store, m_session, m_dialogs});
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // The path is set on the shown window, so that it is shortened on the screen it is drawn on.
