@@ -33,7 +33,7 @@ program: configure
 
 # Everything: the program, its installed data and the tests (and the benchmarks for make bench).
 build:
-	$(BOOTSTRAP) test
+	$(BOOTSTRAP) test $(if $(filter ON,$(BENCH)),bench)
 	@$(MAKE) --no-print-directory configure
 	@cmake --build --preset $(PRESET)
 
