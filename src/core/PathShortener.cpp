@@ -28,7 +28,9 @@ void insertAt(QString& s, qsizetype index, const QString& what) {
 // The first k in [first, last) for which fits(k) holds, or last when none does. Each later
 // candidate holds fewer characters, so once one fits every later one does: the search
 // gallops, then halves. A path of 64 KiB is measured a few dozen times, not once for each of
-// its thousands of folders (which kept the window from opening for minutes).
+// its thousands of folders (which kept the window from opening for minutes). Shaping can make
+// a shorter text wider (a mark that loses its base is drawn on its own); there the search may
+// land on a later candidate than the first that fits.
 qsizetype firstFitting(qsizetype first, qsizetype last, const std::function<bool(qsizetype)>& fits) {
     qsizetype lo = first; // every k before lo is too wide
     qsizetype hi = last;

@@ -17,40 +17,35 @@ inline bool startsWithDrive(const QString& text) {
            ((text.at(0) >= u'A' && text.at(0) <= u'Z') || (text.at(0) >= u'a' && text.at(0) <= u'z'));
 }
 
-// text starts with a drive. Call its parts what lies between backslashes after "X:": the
-// first part (empty in "C:\..."), the folders, and the name last.
-inline QString plainDriveShortening(const QString& text, int maxWidth, const PlainWidth& width) {
-    // 1. A text that fits is shown whole.
-    if (width(text) <= maxWidth) {
-        return text;
-    }
-    // 2. So is one without a backslash: there is nothing to drop.
+// The texts the steps try, in order, once the whole text is too wide: the first that fits
+// is shown, or the last when none does. None when there is no folder to drop (the text is
+// then shown whole however wide it is).
+//
+// A text that starts with a drive: call its parts what lies between backslashes after "X:":
+// the first part (empty in "C:\..."), the folders, and the name last.
+inline QStringList plainDriveSteps(const QString& text) {
+    // 1. A text without a backslash has nothing to drop.
     const QString drive = text.left(2);
     const QStringList parts = text.mid(2).split(u'\\');
     if (parts.size() == 1) {
-        return text;
+        return {};
     }
-    // 3. Drop the folders one at a time from the left (an empty folder name is a folder
-    //    too), showing "\..." right after the drive, until the text fits.
+    // 2. Drop the folders one at a time from the left (an empty folder name is a folder
+    //    too), showing "\..." right after the drive.
     const QString first = parts.front();
     const QString name = parts.back();
+    QStringList steps;
     for (qsizetype dropped = 1; dropped < parts.size() - 1; ++dropped) {
-        const QString shown = drive + QStringLiteral("\\...") + first + u'\\' + parts.mid(dropped + 1).join(u'\\');
-        if (width(shown) <= maxWidth) {
-            return shown;
-        }
+        steps.append(drive + QStringLiteral("\\...") + first + u'\\' + parts.mid(dropped + 1).join(u'\\'));
     }
-    // 4. With every folder gone: the drive, "\...\", then the first part and the name run together.
-    return drive + QStringLiteral("\\...\\") + first + name;
+    // 3. With every folder gone: the drive, "\...\", then the first part and the name run together.
+    steps.append(drive + QStringLiteral("\\...\\") + first + name);
+    return steps;
 }
 
 // Any other text: a root that stays (or none), then folders and the name between separators.
-inline QString plainShorteningWithoutDrive(const QString& text, int maxWidth, const PlainWidth& width) {
-    // 1. A text that fits is shown whole.
-    if (width(text) <= maxWidth) {
-        return text;
-    }
-    // 2. The root and the separator:
+inline QStringList plainStepsWithoutDrive(const QString& text) {
+    // 1. The root and the separator:
     //    "\\server\share\..." - the text up to and with its fourth backslash, "\" (without
     //                         a fourth backslash there is no folder to drop);
     //    "/..."               - "/", "/" (a backslash there is part of a name);
@@ -68,7 +63,7 @@ inline QString plainShorteningWithoutDrive(const QString& text, int maxWidth, co
             }
         }
         if (seen < 4) {
-            return text;
+            return {};
         }
     } else if (text.startsWith(u'/')) {
         root = QStringLiteral("/");
@@ -78,28 +73,34 @@ inline QString plainShorteningWithoutDrive(const QString& text, int maxWidth, co
     } else if (text.contains(u'\\')) {
         separator = u'\\';
     }
-    // 3. What follows the root: folders, then the name (empty after a final separator). Without
-    //    a folder there is nothing to drop.
+    // 2. What follows the root: folders, then the name (empty after a final separator).
     const QStringList parts = text.mid(root.size()).split(separator);
-    if (parts.size() == 1) {
-        return text;
-    }
-    // 4. Drop the folders one at a time from the left, showing "..." where they stood, until
-    //    the text fits or only the name is left.
-    QString shown;
+    // 3. Drop the folders one at a time from the left, showing "..." where they stood, until
+    //    only the name is left.
+    QStringList steps;
     for (qsizetype dropped = 1; dropped < parts.size(); ++dropped) {
-        shown = root + QStringLiteral("...") + separator + parts.mid(dropped).join(separator);
-        if (width(shown) <= maxWidth) {
-            break;
-        }
+        steps.append(root + QStringLiteral("...") + separator + parts.mid(dropped).join(separator));
     }
-    return shown;
+    return steps;
 }
 
-// What the label shows for any text.
+inline QStringList plainSteps(const QString& text) {
+    return startsWithDrive(text) ? plainDriveSteps(text) : plainStepsWithoutDrive(text);
+}
+
+// What the label shows for any text: the text when it fits or has no folder to drop, else
+// the first step that fits, else the last.
 inline QString plainShortening(const QString& text, int maxWidth, const PlainWidth& width) {
-    return startsWithDrive(text) ? plainDriveShortening(text, maxWidth, width)
-                                 : plainShorteningWithoutDrive(text, maxWidth, width);
+    const QStringList steps = plainSteps(text);
+    if (width(text) <= maxWidth || steps.isEmpty()) {
+        return text;
+    }
+    for (const QString& step : steps) {
+        if (width(step) <= maxWidth) {
+            return step;
+        }
+    }
+    return steps.last();
 }
 
 // The label shows control characters by their symbols, so that a path stays on its one line:
