@@ -1,25 +1,89 @@
 // The floor that Brenmoor's start-up is measured against: a Qt window with the same
-// controls, built from the same description and pictures, and, without an argument, the
-// same information box in its place, with none of the program's own work (no font file,
-// no registration, no arguments read beyond their number).
+// controls, built from the same description and pictures, and, without a path, the same
+// information box in its place, with none of the program's own work (no font file, no
+// registration, no desktop check, no arguments read beyond their number).
+//
+// Options add one piece of the program's work at a time, each by the program's own code, so
+// that the cost of each can be measured apart:
+//   --font          the window's face, read from its font file
+//   --registration  the .gdb type written to the registry store
+//   --desktop       the desktop's files compared (and written when they differ)
+//   --sound         the event sounds' libraries loaded before the window (as every start
+//                   once did; the program now loads them when a box first plays a sound)
+// Usage: brenmoor_startup_baseline [options] [path]
 
-#include "components/Pathlab.h"
-#include "ui_Unit1.h"
+#include "app/Unit1.h"
+#include "components/ShellExt.h"
+#include "core/ExecutablePath.h"
+#include "desktop/DesktopRegistration.h"
+#include "registry/RegFileStore.h"
 
 #include <QApplication>
+#include <QLibrary>
 #include <QMessageBox>
+#include <QSet>
 #include <QWidget>
+#include <cstring>
 
-using namespace brenmoor::components;
+using namespace brenmoor;
+
+namespace {
+
+// A piece that fails would be measured doing something else: the run stops instead.
+[[noreturn]] void fail(const QString& what) {
+    qFatal("%s", qPrintable(what));
+}
+
+void registerType(QObject* owner) {
+    static registry::RegFileStore store(registry::RegistryStore::defaultPath());
+    auto* shellExt = new components::TShellExt(store, owner);
+    shellExt->SetIcon(QIcon(QStringLiteral(":/icons/shellext.ico")));
+    shellExt->SetExtDescription(QStringLiteral("InterBase Database File"));
+    shellExt->SetFileDescription(QStringLiteral("InterBase Database"));
+    shellExt->SetExtension(QStringLiteral(".gdb"));
+    shellExt->SetOpenWithMe(true);
+    shellExt->SetParamString(QStringLiteral("%1"));
+    if (!shellExt->RegisterExtension()) {
+        fail(QStringLiteral("registration failed"));
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
-    const bool withPath = argc > 1;
-    QApplication application(argc, argv);
+    Q_INIT_RESOURCE(brenmoor);
+    QSet<QByteArray> with;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        with << QByteArray(argv[first] + 2);
+    }
+    const bool withPath = first < argc;
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));
+    if (with.contains("sound")) {
+        for (const auto& [name, version] : {std::pair{"canberra", 0}, {"gio-2.0", 0}, {"asound", 2}}) {
+            QLibrary(QString::fromLatin1(name), version).load();
+        }
+    }
     // Built on both paths, as the program builds its window before it knows which it takes.
     QWidget window;
+    if (with.contains("font")) {
+        window.setFont(app::TfMain::WindowFont());
+    }
     Ui::TfMain ui;
     ui.setupUi(&window);
+    if (with.contains("registration")) {
+        registerType(&window);
+    }
+    if (with.contains("desktop")) {
+        const auto synced = desktop::DesktopRegistration::Sync(withPath ? desktop::DesktopRegistration::Mode::Open
+                                                                        : desktop::DesktopRegistration::Mode::SetUp,
+                                                               core::ExecutablePath::current());
+        if (!synced) {
+            fail(synced.error().message());
+        }
+    }
     if (!withPath) {
         QMessageBox box(QMessageBox::Information, QStringLiteral("Information"),
                         QStringLiteral("Brenmoor has been successfully setup."), QMessageBox::Ok);

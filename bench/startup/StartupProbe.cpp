@@ -1,7 +1,9 @@
 // Starts a program and ends it as soon as it maps a top-level window with the given
 // title, so that a benchmark can time a whole process from its start to its window
 // shown. Run it on a display without a window manager: top-level windows are then
-// children of the root window, and their MapNotify arrives here directly.
+// children of the root window, and their MapNotify arrives here directly. Prints the time
+// to the window in milliseconds, then the processor time (user and system) the program
+// spent and its peak memory in KiB, both as the system counted them when it ended.
 // Usage: brenmoor_startup_probe <title> <program> [arguments...]
 
 #include <X11/Xatom.h>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
 #include <sys/select.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -103,11 +106,19 @@ int main(int argc, char* argv[]) {
         timeval wait{0, 20000};
         select(fd + 1, &readable, nullptr, nullptr, &wait);
     }
+    const double toWindow = secondsSince(start);
     if (result != 0) {
         std::fprintf(stderr, "no window titled \"%s\" within 30 seconds\n", title.c_str());
     }
     kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    rusage usage{};
+    wait4(child, nullptr, 0, &usage);
     XCloseDisplay(display);
+    if (result == 0) {
+        const auto ms = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+        };
+        std::printf("%.2f %.2f %ld\n", toWindow * 1e3, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss);
+    }
     return result;
 }
