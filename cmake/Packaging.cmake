@@ -42,7 +42,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
 # Loaded or run rather than linked, so dpkg-shlibdeps cannot see them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, qt6-wayland, shared-mime-info, desktop-file-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, qt6-wayland, shared-mime-info, desktop-file-utils, gtk-update-icon-cache")
 # The event sounds: libcanberra is loaded with the first beep and the theme holds the sounds.
 # Recommended, not required: without them the bell rings instead. (GIO, which reads the
 # desktop's setting, is in libglib2.0-0, which Qt itself depends on.)

@@ -127,7 +127,11 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
     applyShellExtSettings();
     applyLayout();
     Image1->setPixmap(sharpPicture(Image1->pixmap()));
-    setWindowIcon(sharpIcon(windowIcon()));
+    // Only where it is needed: every size goes to the window manager with the window, and the
+    // four larger ones cost a few milliseconds of the start.
+    if (onScaledScreen()) {
+        setWindowIcon(sharpIcon(windowIcon()));
+    }
     // Qt's default of 32,767 characters would cut a longer pasted text without a word, and
     // the alias would get another name: the engine's rules decide what is too long.
     for (QLineEdit* edit : {txtName, txtUsername}) {

@@ -13,6 +13,12 @@ core::Result<> CacheTools::updateDesktopDatabase(const QString& applicationsFold
     return run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applicationsFolder});
 }
 
+core::Result<> CacheTools::updateIconCache(const QString& themeFolder) {
+    // The theme's index is the system's; the home's folder of the theme holds none.
+    return run(QStringLiteral("gtk-update-icon-cache"),
+               {QStringLiteral("--quiet"), QStringLiteral("--ignore-theme-index"), themeFolder});
+}
+
 core::Result<> CacheTools::run(const QString& name, const QStringList& args) {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {

@@ -161,13 +161,20 @@ core::Result<> refreshCaches(const QString& dataHome, const Files& wanted, const
                (std::any_of(wanted.cbegin(), wanted.cend(), [&](const auto& file) { return under(file.first); }) &&
                 !QFileInfo::exists(dataHome + QLatin1Char('/') + folder + QLatin1Char('/') + cache));
     };
-    if (needed(QStringLiteral("mime"), QStringLiteral("mime.cache"))) {
-        if (const core::Result<> r = CacheTools::updateMimeDatabase(dataHome + QStringLiteral("/mime")); !r) {
-            return r;
+    struct Cache {
+        QString folder;
+        QString file;
+        core::Result<> (*update)(const QString& folder);
+    };
+    for (const Cache& cache :
+         {Cache{QStringLiteral("mime"), QStringLiteral("mime.cache"), &CacheTools::updateMimeDatabase},
+          Cache{QStringLiteral("applications"), QStringLiteral("mimeinfo.cache"), &CacheTools::updateDesktopDatabase},
+          Cache{QStringLiteral("icons/hicolor"), QStringLiteral("icon-theme.cache"), &CacheTools::updateIconCache}}) {
+        if (needed(cache.folder, cache.file)) {
+            if (const core::Result<> r = cache.update(dataHome + QLatin1Char('/') + cache.folder); !r) {
+                return r;
+            }
         }
-    }
-    if (needed(QStringLiteral("applications"), QStringLiteral("mimeinfo.cache"))) {
-        return CacheTools::updateDesktopDatabase(dataHome + QStringLiteral("/applications"));
     }
     return {};
 }

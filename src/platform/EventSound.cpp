@@ -8,6 +8,9 @@
 #include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <utility>
 
 // The headers give the libraries' function types only: the libraries themselves are loaded
 // when the first sound plays, on a worker, so that a start that plays none loads none of them.
@@ -94,6 +97,35 @@ void ringBell() {
     }
 }
 
+// Runs a task once the next window is on the screen and drawn (the box that follows a beep),
+// so that loading the sound's libraries never shares the processor with putting it up; or
+// after a moment when no window shows.
+class AfterNextWindow : public QObject {
+public:
+    AfterNextWindow(std::function<void()> task, QCoreApplication* app) : QObject(app), m_task(std::move(task)) {
+        app->installEventFilter(this);
+        QTimer::singleShot(250, this, &AfterNextWindow::run);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched->isWindowType() && static_cast<QWindow*>(watched)->isExposed()) {
+            // The window draws itself when this event reaches it; the task follows.
+            QTimer::singleShot(0, this, &AfterNextWindow::run);
+        }
+        return false;
+    }
+
+private:
+    void run() {
+        if (m_task) {
+            std::exchange(m_task, nullptr)();
+            deleteLater();
+        }
+    }
+    std::function<void()> m_task;
+};
+
 } // namespace
 
 QString EventSound::NameFor(unsigned beepType) {
@@ -144,10 +176,8 @@ void EventSound::Play(unsigned beepType) {
             }
         });
     };
-    // Nor share the processor with it: the work starts once the event loop runs, which is
-    // when the box that follows a beep is up.
-    if (QCoreApplication::instance() != nullptr) {
-        QTimer::singleShot(0, QCoreApplication::instance(), start);
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        new AfterNextWindow(start, app);
     } else {
         start();
     }

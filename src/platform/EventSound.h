@@ -19,8 +19,8 @@ public:
     // org.gnome.desktop.sound event-sounds, where that schema is installed).
     static bool Enabled();
 
-    // Starts the beep's sound on a worker once the event loop runs, and returns at once;
-    // rings the bell when the sound cannot be played.
+    // Starts the beep's sound on a worker once the next window is drawn (or after a moment
+    // when none shows), and returns at once; rings the bell when the sound cannot be played.
     static void Play(unsigned beepType);
 };
 

@@ -226,14 +226,18 @@ void HighDpiTest::pictureStaysSharp() {
     const QRect area = onPicture(*m_window->Image1, m_ratio);
     QCOMPARE(m_picture.copy(QRect(area.topLeft(), expected.size())), expected);
 
-    // The window icon offers the sizes a scaled desktop asks for, none of them smoothed.
+    // On a scaled screen the window icon also offers the sizes a scaled desktop asks for, none
+    // of them smoothed; at a ratio of 1 it is the form's own, 16 and 32 pixels.
     const QIcon icon = m_window->windowIcon();
+    const bool scaled = !qFuzzyCompare(m_ratio, 1.0);
     for (const int side : {16, 32, 48, 64}) {
-        QVERIFY2(icon.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
+        QCOMPARE(icon.availableSizes().contains(QSize(side, side)), side <= 32 || scaled);
     }
-    const QImage designed = icon.pixmap(QSize(32, 32), 1.0).toImage();
-    QCOMPARE(icon.pixmap(QSize(64, 64), 1.0).toImage(),
-             designed.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    if (scaled) {
+        const QImage designed = icon.pixmap(QSize(32, 32), 1.0).toImage();
+        QCOMPARE(icon.pixmap(QSize(64, 64), 1.0).toImage(),
+                 designed.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    }
 }
 
 void HighDpiTest::pathShortenedInTheFaceDrawn() {

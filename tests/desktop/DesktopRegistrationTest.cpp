@@ -89,7 +89,8 @@ protected:
         // Stand-ins for the cache tools that record each run and leave a cache behind.
         const QString bin = m_home.path(QStringLiteral("bin"));
         for (const auto& [tool, cache] : {std::pair{"update-mime-database", "\"$1/mime.cache\""},
-                                          std::pair{"update-desktop-database", "\"$2/mimeinfo.cache\""}}) {
+                                          std::pair{"update-desktop-database", "\"$2/mimeinfo.cache\""},
+                                          std::pair{"gtk-update-icon-cache", "\"$3/icon-theme.cache\""}}) {
             const QString script = bin + QLatin1Char('/') + QLatin1String(tool);
             ScratchHome::writeFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" +
                                                QFile::encodeName(toolLog()) + "'\ntouch " + cache + "\n");
@@ -107,10 +108,13 @@ protected:
     QString toolLog() const { return m_home.path(QStringLiteral("tools.log")); }
     QString data(const QString& rel) const { return m_home.dataHome() + QLatin1Char('/') + rel; }
     QString mimeApps() const { return m_home.configHome() + QStringLiteral("/mimeapps.list"); }
-    // What the stand-in records for the cache of a folder, "mime" or "applications".
+    // What the stand-in records for the cache of a folder: "mime", "applications" or "icons/hicolor".
     QByteArray toolRun(const QString& folder) const {
-        return (folder == QLatin1String("mime") ? "update-mime-database " : "update-desktop-database -q ") +
-               QFile::encodeName(data(folder)) + "\n";
+        const std::map<QString, QByteArray> tools{
+            {QStringLiteral("mime"), "update-mime-database "},
+            {QStringLiteral("applications"), "update-desktop-database -q "},
+            {QStringLiteral("icons/hicolor"), "gtk-update-icon-cache --quiet --ignore-theme-index "}};
+        return tools.at(folder) + QFile::encodeName(data(folder)) + "\n";
     }
 
     ScratchHome m_home;
@@ -137,8 +141,9 @@ TEST_F(DesktopSync, FirstStartWritesTheDesktopFilesAndRunsTheCacheTools) {
     EXPECT_EQ(ScratchHome::readFile(mimeApps()),
               "[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
               "\n[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n");
-    EXPECT_EQ(ScratchHome::readFile(toolLog()),
-              toolRun(QStringLiteral("mime")) + toolRun(QStringLiteral("applications")));
+    EXPECT_EQ(ScratchHome::readFile(toolLog()), toolRun(QStringLiteral("mime")) +
+                                                    toolRun(QStringLiteral("applications")) +
+                                                    toolRun(QStringLiteral("icons/hicolor")));
 }
 
 TEST_F(DesktopSync, UnchangedStartWritesNothingAndRunsNothing) {
@@ -220,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                  .program = opt,
                  .rewritten = {icon48, typeIcon256},
-                 .caches = {}},
+                 .caches = {QStringLiteral("icons/hicolor")}},
         MendCase{.name = "MimeCacheDeleted",
                  .change = [](const QString& d) { QFile::remove(d + QStringLiteral("/mime/mime.cache")); },
                  .program = opt,
@@ -344,8 +349,9 @@ TEST_F(DesktopSync, InstalledProgramRemovesTheCopiesAStartWroteAndKeepsTheUsersF
     EXPECT_TRUE(ScratchHome::readFile(mimeApps())
                     .contains("[Default Applications]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"));
     // The caches in the home forget the copies.
-    EXPECT_EQ(ScratchHome::readFile(toolLog()),
-              toolRun(QStringLiteral("mime")) + toolRun(QStringLiteral("applications")));
+    EXPECT_EQ(ScratchHome::readFile(toolLog()), toolRun(QStringLiteral("mime")) +
+                                                    toolRun(QStringLiteral("applications")) +
+                                                    toolRun(QStringLiteral("icons/hicolor")));
 
     // An entry the user changed is theirs, and stays.
     const QByteArray edited = QByteArray(optEntry).replace("Name=Brenmoor", "Name=My Brenmoor");

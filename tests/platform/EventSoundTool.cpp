@@ -6,8 +6,10 @@
 #include "platform/EventSound.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QThreadPool>
+#include <QWidget>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -24,8 +26,14 @@ int main(int argc, char** argv) {
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     EventSound::Play(beep);
-    // The beep starts from the event loop, runs on a worker, and asks for the bell with an event.
-    QCoreApplication::processEvents();
+    // As in the program, a box follows the beep; the sound starts once it is drawn, runs on a
+    // worker, and asks for the bell with an event.
+    QWidget box;
+    box.show();
+    const QDeadlineTimer deadline(5000);
+    while (QThreadPool::globalInstance()->activeThreadCount() == 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
