@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFont>
 #include <QIcon>
 #include <QList>
 
@@ -33,7 +34,10 @@ int main(int argc, char* argv[]) {
     brenmoor::platform::TSession session;
     brenmoor::platform::Dialogs dialogs;
 
-    brenmoor::app::TfMain fMain(arguments, {store, session, dialogs});
+    // The set-up run never shows the window, only a box in the default face: loading the
+    // window's own face as well cost that run two milliseconds.
+    const QFont face = arguments.isEmpty() ? QApplication::font() : brenmoor::app::TfMain::WindowFont();
+    brenmoor::app::TfMain fMain(arguments, {store, session, dialogs}, face);
     QApplication::setWindowIcon(fMain.windowIcon());
     fMain.FormCreate();
     if (fMain.TerminateRequested()) {
