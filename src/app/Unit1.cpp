@@ -184,17 +184,16 @@ void TfMain::CentreOnScreen() {
 }
 
 brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
-    if (!ShellExt1->RegisterExtension()) {
-        return brenmoor::core::fail(*ShellExt1->LastFailure());
-    }
-    // After a failed write the store does not hold what this start meant to register, so the
-    // desktop is left alone.
+    const bool stored = ShellExt1->RegisterExtension();
+    // The desktop's files come from the program, not from the store: they are checked and
+    // mended whatever the store did.
     using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::ExecutablePath::current()); !synced) {
-        return synced.error();
+    const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::ExecutablePath::current());
+    if (!stored) {
+        return brenmoor::core::fail(*ShellExt1->LastFailure());
     }
-    return {};
+    return synced;
 }
 
 void TfMain::endApplication(int exitCode) {

@@ -183,7 +183,7 @@ Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int fold
     }
     // The new file is in place whatever this gives: reporting a failure now would have the
     // caller take a change for lost that every reader already sees.
-    ::fsync(folder);
+    (void)ops.fsync(folder);
     return {};
 }
 

@@ -40,9 +40,10 @@ public:
     };
 
     // The system calls through which the right to write is asked and a file replaced, each
-    // behaving as the call of its name (-1 and errno on failure). Tests give their own to
-    // fail where only the system fails for real: a folder refused to root, a failing fsync
-    // or rename, a disk that fills up part-way through a write.
+    // behaving as the call of its name (-1 and errno on failure): the temporary file's
+    // writes and fsync, the rename, the folder's fsync. Tests give their own to fail where
+    // only the system fails for real (a folder refused to root, a failing fsync or rename, a
+    // disk that fills up part-way through a write) and to see the order a power cut needs.
     class Ops {
     public:
         virtual ~Ops() = default;

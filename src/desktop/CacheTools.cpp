@@ -22,7 +22,8 @@ core::Result<> CacheTools::updateIconCache(const QString& themeFolder) {
 core::Result<> CacheTools::run(const QString& name, const QStringList& args) {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
-        return {};
+        // Without it the desktop goes on reading its old cache, which knows nothing of ours.
+        return core::fail(QStringLiteral("%1 was not found").arg(name));
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);

@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's cache tools, which compile the files we write into the caches that
-// desktops read. A tool that is not installed is skipped: the desktop then reads the files.
+// desktops read. A tool that is not installed, or that fails, is a failure naming it.
 
 #include "core/Result.h"
 

@@ -616,9 +616,10 @@ void TfMainTest::setUpRun() {
         QCOMPARE(value("InterBase Database File\\Shell\\Open\\Command"),
                  QStringLiteral("\"%1\" \"%2\"").arg(exe, QStringLiteral("%1")));
     }
-    // After a failed registration the desktop is left alone.
+    // The desktop's files do not depend on the store: a start whose store cannot be written
+    // still mends them.
     if (blocked == QLatin1String("store")) {
-        QVERIFY(QDir(m_home->dataHome()).isEmpty());
+        QVERIFY(QFile::exists(m_home->dataHome() + QStringLiteral("/applications/brenmoor.desktop")));
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -28,6 +30,7 @@ using brenmoor::core::AtomicFile;
 using brenmoor::core::Result;
 using brenmoor::test::FailingFileOps;
 using Call = FailingFileOps::Call;
+using Record = FailingFileOps::Record;
 
 namespace {
 
@@ -70,6 +73,29 @@ TEST_F(AtomicFileTest, AFailedReplacementLeavesTheOldFileWholeAndNoLeftovers) {
     }
     EXPECT_TRUE(AtomicFile(file).update(writeNew("a new text")).value());
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text"));
+}
+
+// What a power cut finds is decided by the order of the calls: the new bytes reach the disk
+// before the rename can show them, and the rename itself reaches it through the folder.
+TEST_F(AtomicFileTest, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
+    ScratchHome::writeFile(file, "old\n");
+    const auto ops = std::make_shared<FailingFileOps>();
+    ASSERT_TRUE(AtomicFile(file, ops).update(writeNew("a new text\n")).value());
+
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_FALSE(ops->calls.empty());
+    const QString temporary = ops->calls.front().path;
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1/\\.store\\.txt\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(folder)))
+                    .match(temporary)
+                    .hasMatch())
+        << temporary.toStdString();
+    const std::vector<Record> expected{{.call = Call::Write, .path = temporary, .to = {}},
+                                       {.call = Call::Sync, .path = temporary, .to = {}},
+                                       {.call = Call::Rename, .path = temporary, .to = file},
+                                       {.call = Call::Sync, .path = folder, .to = {}}};
+    EXPECT_EQ(ops->calls, expected);
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text\n"));
 }
 
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
@@ -197,12 +223,61 @@ TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
               QStringList{QStringLiteral("store.txt")});
 }
 
+// A holder that keeps replacing files in the folder is a queue of writers moving on: the wait
+// starts again at each file replaced, and ends once the folder stays still for the whole time.
+TEST_F(AtomicFileTest, TheLockWaitStartsAgainAtEachFileReplacedInTheFolder) {
+    QTemporaryDir busyDir;
+    QTemporaryDir stillDir;
+    const QString busy = busyDir.filePath(QStringLiteral("store.txt"));
+    const QString still = stillDir.filePath(QStringLiteral("store.txt"));
+    // Replaces a file of another program's in the folder, as a writer there does.
+    const auto replaceOther = [](const QTemporaryDir& folder) {
+        ScratchHome::writeFile(folder.filePath(QStringLiteral("next")), "x");
+        ASSERT_EQ(::rename(QFile::encodeName(folder.filePath(QStringLiteral("next"))).constData(),
+                           QFile::encodeName(folder.filePath(QStringLiteral("other"))).constData()),
+                  0);
+    };
+
+    brenmoor::test::LockHolder busyHolder(busy);
+    brenmoor::test::LockHolder stillHolder(still);
+    ASSERT_TRUE(busyHolder.holds());
+    ASSERT_TRUE(stillHolder.holds());
+    auto busyWriter = std::async(std::launch::async, [&] { return AtomicFile(busy).update(writeNew()); });
+    auto stillWriter = std::async(std::launch::async, [&] { return AtomicFile(still).update(writeNew()); });
+
+    // One file a second in the busy folder, for longer than a wait lasts; one file in the other.
+    constexpr int seconds = AtomicFile::lockTimeoutMs / 1000 + 2;
+    for (int i = 1; i <= seconds; ++i) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        replaceOther(busyDir);
+        if (i == 1) {
+            replaceOther(stillDir);
+        }
+    }
+    busyHolder.release();
+    const Result<bool> busyWritten = busyWriter.get();
+    ASSERT_TRUE(busyWritten.ok()) << busyWritten.error().message().toStdString();
+    EXPECT_EQ(ScratchHome::readFile(busy), QByteArray("new\n"));
+
+    // The still folder's writer gives up while its holder lives on (had it not, the holder's
+    // end lets it through and the check below fails).
+    const bool gaveUp = stillWriter.wait_for(std::chrono::seconds(15)) == std::future_status::ready;
+    stillHolder.release();
+    const Result<bool> stillWritten = stillWriter.get();
+    EXPECT_TRUE(gaveUp);
+    ASSERT_FALSE(stillWritten.ok());
+    EXPECT_EQ(stillWritten.error().message(),
+              still + QStringLiteral(": another program kept the file locked for too long"));
+    EXPECT_FALSE(QFileInfo::exists(still));
+}
+
 // Looking first without the lock: a file the change keeps costs no lock, and a file that
 // another writer replaced between the look and the lock is decided on again.
 TEST_F(AtomicFileTest, LookingFirstWithoutTheLock) {
     ScratchHome::writeFile(file, "old\n");
     {
         brenmoor::test::LockHolder other(file);
+        ASSERT_TRUE(other.holds());
         const Result<bool> kept = AtomicFile(file).update(
             [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }, AtomicFile::Look::FirstWithoutLock);
         ASSERT_TRUE(kept.ok()) << kept.error().message().toStdString();

@@ -3,6 +3,7 @@
 // and that a program installed for the system keeps no copy of its files in the home.
 
 #include "desktop/DesktopRegistration.h"
+#include "LockHolder.h"
 #include "ScratchHome.h"
 
 #include <QDir>
@@ -86,17 +87,25 @@ protected:
         // System data folders of the test's own, empty unless a test fills them.
         m_home.setEnv("XDG_DATA_DIRS",
                       QFile::encodeName(system() + QStringLiteral("/first:") + system() + QStringLiteral("/second")));
-        // Stand-ins for the cache tools that record each run and leave a cache behind.
-        const QString bin = m_home.path(QStringLiteral("bin"));
-        for (const auto& [tool, cache] : {std::pair{"update-mime-database", "\"$1/mime.cache\""},
-                                          std::pair{"update-desktop-database", "\"$2/mimeinfo.cache\""},
-                                          std::pair{"gtk-update-icon-cache", "\"$3/icon-theme.cache\""}}) {
-            const QString script = bin + QLatin1Char('/') + QLatin1String(tool);
-            ScratchHome::writeFile(script, "#!/bin/sh\necho \"$(basename \"$0\") $*\" >> '" +
-                                               QFile::encodeName(toolLog()) + "'\ntouch " + cache + "\n");
-            QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Stand-ins for the cache tools that record each run and leave a cache behind, alone on
+        // the path (shell built-ins only), so that a test can take one away.
+        for (const auto& [tool, cache] : cacheTools) {
+            standIn(QLatin1String(tool),
+                    "echo \"${0##*/} $*\" >> '" + QFile::encodeName(toolLog()) + "'\n: > " + QByteArray(cache) + "\n");
         }
-        m_home.setEnv("PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH"));
+        m_home.setEnv("PATH", QFile::encodeName(bin()));
+    }
+
+    static constexpr std::pair<const char*, const char*> cacheTools[] = {
+        {"update-mime-database", "\"$1/mime.cache\""},
+        {"update-desktop-database", "\"$2/mimeinfo.cache\""},
+        {"gtk-update-icon-cache", "\"$3/icon-theme.cache\""}};
+
+    QString bin() const { return m_home.path(QStringLiteral("bin")); }
+    void standIn(const QString& tool, const QByteArray& body) const {
+        const QString script = bin() + QLatin1Char('/') + tool;
+        ScratchHome::writeFile(script, "#!/bin/sh\n" + body);
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     bool sync(Mode mode) {
@@ -150,6 +159,12 @@ TEST_F(DesktopSync, UnchangedStartWritesNothingAndRunsNothing) {
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
     const QByteArray log = ScratchHome::readFile(toolLog());
     const TreeStamp before = stampTree(m_home.root());
+    // Other writers hold the locks of the folders: an unchanged start looks without locking,
+    // so it neither waits for them nor gives up on them.
+    const brenmoor::test::LockHolder entryWriter(data(entry));
+    const brenmoor::test::LockHolder listWriter(mimeApps());
+    ASSERT_TRUE(entryWriter.holds());
+    ASSERT_TRUE(listWriter.holds());
     for (const Mode mode : {Mode::Open, Mode::SetUp}) {
         ASSERT_TRUE(sync(mode)) << m_error.toStdString();
         EXPECT_EQ(stampTree(m_home.root()), before);
@@ -212,6 +227,14 @@ INSTANTIATE_TEST_SUITE_P(
             .program = opt,
             .rewritten = {entry},
             .caches = {QStringLiteral("applications")}},
+        MendCase{.name = "EntryWithALineAppended",
+                 .change =
+                     [](const QString& d) {
+                         ScratchHome::writeFile(d + QLatin1Char('/') + entry, optEntry + "NoDisplay=true\n");
+                     },
+                 .program = opt,
+                 .rewritten = {entry},
+                 .caches = {QStringLiteral("applications")}},
         MendCase{.name = "PackageOverwritten",
                  .change = [](const QString& d) { ScratchHome::writeFile(d + QLatin1Char('/') + package, "<x/>\n"); },
                  .program = opt,
@@ -290,6 +313,48 @@ TEST_F(DesktopSync, FailuresComeBackAsASentenceAndTheNextStartFinishesTheWork) {
     ASSERT_TRUE(sync(Mode::Open)) << m_error.toStdString();
     EXPECT_EQ(ScratchHome::readFile(data(entry)), optEntry);
     EXPECT_TRUE(QFile::exists(mimeApps()));
+}
+
+// Without a cache tool's run the desktop keeps its old view of the type: a tool that fails or
+// is not there is named, and the next start runs it again.
+TEST_F(DesktopSync, ACacheToolThatFailsOrIsMissingIsNamed) {
+    const struct {
+        const char* tool;
+        const char* cache; // removed before the start, so that the tool has to run
+        const char* body;  // nullptr: the tool is not installed
+        const char* reason;
+    } cases[] = {
+        {.tool = "update-mime-database",
+         .cache = "mime/mime.cache",
+         .body = "echo 'mime.cache: Permission denied' >&2\nexit 1\n",
+         .reason = "update-mime-database failed with exit code 1: mime.cache: Permission denied."},
+        {.tool = "update-desktop-database",
+         .cache = "applications/mimeinfo.cache",
+         .body = nullptr,
+         .reason = "update-desktop-database was not found."},
+        {.tool = "gtk-update-icon-cache",
+         .cache = "icons/hicolor/icon-theme.cache",
+         .body = "exit 255\n",
+         .reason = "gtk-update-icon-cache failed with exit code 255."},
+    };
+    ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const QString tool = bin() + QLatin1Char('/') + QLatin1String(c.tool);
+        const QByteArray working = ScratchHome::readFile(tool);
+        QFile::remove(tool);
+        if (c.body != nullptr) {
+            standIn(QLatin1String(c.tool), c.body);
+        }
+        QFile::remove(data(QLatin1String(c.cache)));
+
+        EXPECT_FALSE(sync(Mode::SetUp));
+        EXPECT_EQ(m_error,
+                  QStringLiteral("The file type could not be registered with the desktop: ") + QLatin1String(c.reason));
+        standIn(QLatin1String(c.tool), working.mid(working.indexOf('\n') + 1));
+        ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
+        EXPECT_TRUE(QFile::exists(data(QLatin1String(c.cache))));
+    }
 }
 
 // Which system entry makes the program an installed one: the first the desktop finds, and

@@ -81,6 +81,20 @@ INSTANTIATE_TEST_SUITE_P(
                      .after = "[Removed Associations]\n# end\n\n[Default Applications]\n"
                               "application/x-brenmoor-gdb=brenmoor.desktop;\n\n[Added Associations]\n"
                               "application/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        // Readers take the last line for a type: that one changes, an earlier one stays as it was.
+        MimeAppsCase{.name = "SetUpTakesTheDefaultListedTwice",
+                     .before = "[Default Applications]\napplication/x-brenmoor-gdb=viewer.desktop;\n"
+                               "application/x-brenmoor-gdb=other.desktop;\n",
+                     .edit = Edit::MakeDefault,
+                     .after = "[Default Applications]\napplication/x-brenmoor-gdb=viewer.desktop;\n"
+                              "application/x-brenmoor-gdb=brenmoor.desktop;other.desktop;\n\n[Added Associations]\n"
+                              "application/x-brenmoor-gdb=brenmoor.desktop;\n"},
+        MimeAppsCase{.name = "OpenAddsToTheAssociationListedTwice",
+                     .before = "[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
+                               "application/x-brenmoor-gdb=viewer.desktop;\n",
+                     .edit = Edit::AddAssociation,
+                     .after = "[Added Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
+                              "application/x-brenmoor-gdb=viewer.desktop;brenmoor.desktop;\n"},
         MimeAppsCase{.name = "SetUpUndoesARemovalListedTwice",
                      .before = "[Removed Associations]\napplication/x-brenmoor-gdb=brenmoor.desktop;\n"
                                "image/png=gimp.desktop;\napplication/x-brenmoor-gdb=brenmoor.desktop;\n",

@@ -57,6 +57,7 @@ TEST_F(RegFileStoreTest, AChangeAlreadyInPlaceTakesNoLockAndWritesNothing) {
 
     // Another holder of the lock would make any attempt to lock wait and then fail.
     const brenmoor::test::LockHolder other(file);
+    ASSERT_TRUE(other.holds());
 
     RegFileStore second(file); // a second start: fresh copy of the file
     EXPECT_TRUE(second.createKey(HKEY_CLASSES_ROOT, u8("TYPE\\defaulticon")));
