@@ -9,7 +9,9 @@
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QHash>
@@ -145,6 +147,7 @@ private slots:
     void lettersGrowWithTheScale();
     void pictureStaysSharp();
     void pathShortenedInTheFaceDrawn();
+    void dropDownRowsScaleWithTheScreen();
     void boxShowsItsWholeTitle();
 
 private:
@@ -252,6 +255,23 @@ void HighDpiTest::pathShortenedInTheFaceDrawn() {
         text.right() < area.right() - 1,
         qPrintable(
             QStringLiteral("the text reaches column %1 of a label ending at %2").arg(text.right()).arg(area.right())));
+}
+
+void HighDpiTest::dropDownRowsScaleWithTheScreen() {
+    // Qt scales the rows with the whole window: in the window's pixels they stay 13 high, whatever
+    // line height Qt measures for Tahoma.
+    QComboBox* box = m_window->cboPassThru;
+    box->showPopup();
+    const QAbstractItemView* list = box->view();
+    const bool shown = QTest::qWaitForWindowExposed(list->window());
+    QList<int> heights;
+    for (int row = 0; row < box->count(); ++row) {
+        heights << list->visualRect(box->model()->index(row, 0)).height();
+    }
+    // Closed before any check, so that the next test starts without it.
+    box->hidePopup();
+    QVERIFY(shown);
+    QCOMPARE(heights, QList<int>({13, 13, 13}));
 }
 
 void HighDpiTest::boxShowsItsWholeTitle() {

@@ -13,6 +13,7 @@
 #include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -158,6 +159,8 @@ private slots:
 
     void layout_data();
     void layout();
+    void dropDownRows_data();
+    void dropDownRows();
     void accessibleTexts();
     void openingState_data();
     void openingState();
@@ -367,6 +370,46 @@ void TfMainTest::layout() {
     QCOMPARE(w.ShellExt1->IconIndex(), 0);
     const QList<QSize> iconSizes = w.ShellExt1->Icon().availableSizes();
     QVERIFY(iconSizes.contains(QSize(16, 16)) && iconSizes.contains(QSize(32, 32)));
+}
+
+void TfMainTest::dropDownRows_data() {
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<int>("rowHeight");
+    QTest::newRow("designed text height") << TfMain::WindowFont() << 13;
+    // The layout, rows included, scales by another face's text height over 13 pixels.
+    QFont larger(QStringLiteral("DejaVu Sans"));
+    larger.setPixelSize(20);
+    QTest::newRow("another text height") << larger << QFontMetrics(larger).height();
+}
+
+// The lists that drop down: rows 13 pixels high, as the window's items are designed, scaled
+// with the layout; the list opens below its box.
+void TfMainTest::dropDownRows() {
+    QFETCH(QFont, font);
+    QFETCH(int, rowHeight);
+
+    TfMain w({QByteArrayLiteral("/srv/db/shop.gdb")}, services(), font);
+    w.FormCreate();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    for (QComboBox* box : {w.cboPassThru, w.cboQryMode}) {
+        const QByteArray name = box->objectName().toUtf8();
+        box->showPopup();
+        const QAbstractItemView* list = box->view();
+        QVERIFY2(QTest::qWaitForWindowExposed(list->window()), name.constData());
+        for (int row = 0; row < box->count(); ++row) {
+            const int height = list->visualRect(box->model()->index(row, 0)).height();
+            QVERIFY2(height == rowHeight, qPrintable(QStringLiteral("%1, row %2: %3 pixels high, expected %4")
+                                                         .arg(box->objectName())
+                                                         .arg(row)
+                                                         .arg(height)
+                                                         .arg(rowHeight)));
+        }
+        // Below the box, sharing at most its bottom edge: over it, the chosen row would leave
+        // the box's text showing under the list.
+        QVERIFY2(list->window()->geometry().top() >= box->mapToGlobal(box->rect().bottomLeft()).y(), name.constData());
+        box->hidePopup();
+    }
 }
 
 void TfMainTest::accessibleTexts() {

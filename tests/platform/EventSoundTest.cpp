@@ -1,7 +1,8 @@
 // The desktop's event sounds for the program's beeps: the theme name for each beep type,
 // the desktop's setting that turns them off, and the whole path in a fresh process each time
-// (event_sound_tool): every sound played through libcanberra into ALSA, nothing loaded when
-// the desktop turned sounds off, and not a word from ALSA where there is no sound device.
+// (event_sound_tool): every sound played through libcanberra into ALSA once the box that
+// follows the beep is drawn, nothing loaded when the desktop turned sounds off, and not a word
+// from ALSA where there is no sound device.
 
 #include "platform/EventSound.h"
 #include "platform/Dialogs.h"
@@ -98,10 +99,13 @@ TEST(EventSoundTest, PlaysInAFreshProcess) {
             report += tool.readAllStandardOutput();
         }
         ASSERT_TRUE(report.contains("done\n")) << report.constData();
+        const QByteArrayList lines = report.split('\n');
+        // Nothing is loaded before the box that follows the beep is drawn.
+        EXPECT_TRUE(lines.contains("painted:")) << report.constData();
         // GIO is loaded to read the setting in every case.
-        EXPECT_TRUE(report.contains("libgio-2.0.so\n")) << report.constData();
-        EXPECT_EQ(report.contains("libcanberra.so\n"), c.loadsSounds) << report.constData();
-        EXPECT_EQ(report.contains("libasound.so\n"), c.loadsSounds) << report.constData();
+        EXPECT_TRUE(lines.contains("libgio-2.0.so")) << report.constData();
+        EXPECT_EQ(lines.contains("libcanberra.so"), c.loadsSounds) << report.constData();
+        EXPECT_EQ(lines.contains("libasound.so"), c.loadsSounds) << report.constData();
         if (c.played) {
             const QDeadlineTimer deadline(10000);
             while (QFileInfo(played).size() == 0 && !deadline.hasExpired()) {

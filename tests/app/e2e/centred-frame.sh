@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # On X11 with a window manager, the window and a message box each appear with the centre
 # of their frame (title bar and borders included) on the centre of the screen, within a
-# pixel, on a screen of 96 dpi and on ones that Qt scales by 1.5 and 2.
+# pixel, on a screen of 96 dpi and on ones that Qt scales by 1.5 and 2. The window opens in
+# its own face at its designed client size, 314 x 322 times that scale (in another face the
+# layout would follow that face's text height).
 # Usage: centred-frame.sh <brenmoor>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
@@ -37,12 +39,29 @@ check_centred() {
   [ "$h" -gt "$client" ] || fail "the $what has no frame (${h} px high, client ${client} px)"
 }
 
-for dpi in 96 144 192; do
+# Checks that window $1, at $2 dpi, has the client size $3 (WxH) and that its process has
+# loaded $4, the file of the window's own face: "MS Sans Serif" at 96 dpi, Tahoma on a scaled
+# screen.
+check_face_and_size() {
+  local id=$1 dpi=$2 size=$3 face=$4 info w h program
+  info=$(xwininfo -id "$id")
+  w=$(awk '/Width:/ {print $2}' <<<"$info")
+  h=$(awk '/Height:/ {print $2}' <<<"$info")
+  [ "${w}x${h}" = "$size" ] || fail "at $dpi dpi the window's client area is ${w}x${h}, expected $size"
+  # The program itself, not the timeout that started it.
+  program=$(xdotool getwindowpid "$id")
+  grep -q "/usr/share/wine/fonts/$face\$" "/proc/$program/maps" ||
+    fail "at $dpi dpi the window is not in its own face: $face is not loaded"
+}
+
+for setting in 96:314x322:ms_sans_serif.ttf 144:471x483:tahoma.ttf 192:628x644:tahoma.ttf; do
+  IFS=: read -r dpi size face <<<"$setting"
   start_display --window-manager --dpi "$dpi" --size 2048x1536
   timeout 60 "$exe" "$work/shop.gdb" &
   pid=$!
   window=$(wait_window Brenmoor)
   check_centred "$window" "window at $dpi dpi"
+  check_face_and_size "$window" "$dpi" "$size" "$face"
   press "$window" alt+c
   expect_exit "$pid" 0
 
@@ -54,4 +73,4 @@ for dpi in 96 144 192; do
   press "$box" Return
   expect_exit "$pid" 0
 done
-echo "PASS: the window and the message box are centred with their frames"
+echo "PASS: the window and the message box are centred with their frames, the window at its size in its face"
