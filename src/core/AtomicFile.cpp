@@ -187,6 +187,24 @@ Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int fold
     return {};
 }
 
+// Makes a folder and those above it that are missing: 0, or the errno of the step that failed.
+int makeFolders(const QString& dir) {
+    const QByteArray path = QFile::encodeName(dir);
+    for (qsizetype end = path.indexOf('/', 1); end != -1; end = path.indexOf('/', end + 1)) {
+        if (::mkdir(path.left(end).constData(), 0777) != 0 && errno != EEXIST) {
+            return errno;
+        }
+    }
+    if (::mkdir(path.constData(), 0777) == 0) {
+        return 0;
+    }
+    struct stat st {};
+    if (errno != EEXIST || ::stat(path.constData(), &st) != 0) {
+        return errno;
+    }
+    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
 // When the folder last changed: each file a holder of the lock replaces changes it.
 struct timespec changedAt(int folder) {
     struct stat st {};
@@ -231,28 +249,7 @@ AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::mov
     }
 }
 
-std::optional<AtomicFile::Stamp> AtomicFile::stampOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
-        return std::nullopt;
-    }
-    const auto ns = [](const struct timespec& t) {
-        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-    };
-    return Stamp{.device = st.st_dev,
-                 .inode = st.st_ino,
-                 .size = st.st_size,
-                 .modifiedNs = ns(st.st_mtim),
-                 .changedNs = ns(st.st_ctim)};
-}
-
 Result<AtomicFile::Snapshot> AtomicFile::read() const {
-    // Taken before the read: a file replaced in between costs another read later, never a
-    // stale answer.
-    const std::optional<Stamp> stamp = stampOf(m_path);
-    if (stamp && stamp == m_stamp) {
-        return m_known;
-    }
     Snapshot out;
     QFile file(m_path);
     if (!file.exists()) {
@@ -266,8 +263,6 @@ Result<AtomicFile::Snapshot> AtomicFile::read() const {
     if (file.error() != QFileDevice::NoError) {
         return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
     }
-    m_stamp = stamp;
-    m_known = out;
     return out;
 }
 
@@ -286,27 +281,18 @@ Result<> AtomicFile::canWrite() const {
     return {};
 }
 
-Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& change, Look look) const {
-    Snapshot seen;
-    Edit first;
-    if (look == Look::FirstWithoutLock) {
-        Result<Snapshot> read = this->read();
-        if (!read.ok()) {
-            return read.error();
-        }
-        seen = std::move(read).value();
-        first = change(seen);
-        if (first.kind == Edit::Kind::Keep) {
-            return false;
-        }
-        if (first.kind == Edit::Kind::Fail) {
-            return fail(first.error);
-        }
+Result<bool> AtomicFile::update(const Change& change) const {
+    const Result<Snapshot> seen = read();
+    if (!seen) {
+        return seen.error();
+    }
+    if (const Result<std::optional<QByteArray>> first = change(seen.value()); !first || !first.value()) {
+        return first ? Result<bool>(false) : first.error();
     }
     const QString target = replacedFile(m_path);
     const QString dir = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(dir)) {
-        return fail(failure(dir, QStringLiteral("cannot create the folder"), errno ? errno : EACCES));
+    if (const int err = makeFolders(dir); err != 0) {
+        return fail(failure(dir, QStringLiteral("cannot create the folder"), err));
     }
     Descriptor folder;
     if (const Result<> locked = lockFolder(target, dir, folder); !locked) {
@@ -314,25 +300,17 @@ Result<bool> AtomicFile::update(const std::function<Edit(const Snapshot&)>& chan
     }
     removeLeftovers(target);
 
-    const Result<Snapshot> current = AtomicFile(target).read(); // afresh, not from this object's last read
+    const Result<Snapshot> current = read();
     if (!current) {
         return current.error();
     }
-    const Edit edit = look == Look::FirstWithoutLock && current.value() == seen ? first : change(current.value());
-    switch (edit.kind) {
-    case Edit::Kind::Keep:
-        return false;
-    case Edit::Kind::Fail:
-        return fail(edit.error);
-    case Edit::Kind::Write:
-        break;
+    const Result<std::optional<QByteArray>> edit = change(current.value());
+    if (!edit || !edit.value()) {
+        return edit ? Result<bool>(false) : edit.error();
     }
-    if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, edit.bytes); !replaced) {
+    if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, *edit.value()); !replaced) {
         return replaced.error();
     }
-    // Still under the lock: the file is what was just written.
-    m_stamp = stampOf(m_path);
-    m_known = {.exists = true, .bytes = edit.bytes};
     return true;
 }
 

@@ -28,16 +28,9 @@ public:
         bool operator==(const Snapshot&) const = default;
     };
 
-    // What a change decides after seeing the current file.
-    struct Edit {
-        enum class Kind { Keep, Write, Fail };
-        Kind kind = Kind::Keep;
-        QByteArray bytes; // with Write
-        QString error;    // with Fail: why the change could not be made
-        static Edit keep() { return {}; }
-        static Edit write(QByteArray b) { return {Kind::Write, std::move(b), {}}; }
-        static Edit fail(QString why) { return {Kind::Fail, {}, std::move(why)}; }
-    };
+    // What a change makes of the file it sees: the new bytes, or no value to keep the file
+    // as it is. A failure is passed on as it is.
+    using Change = std::function<Result<std::optional<QByteArray>>(const Snapshot&)>;
 
     // The system calls through which the right to write is asked and a file replaced, each
     // behaving as the call of its name (-1 and errno on failure): the temporary file's
@@ -60,25 +53,19 @@ public:
     // the link stays and the file it points at gets the new content.
     const QString& path() const { return m_path; }
 
-    // Reads the whole file without taking the lock (the file is never half written). While
-    // the file's identity, size and times are those of the last read or write through this
-    // object, that one's bytes serve without reading the file again.
+    // Reads the whole file without taking the lock (the file is never half written).
     Result<Snapshot> read() const;
 
     // Whether this process may replace the file: the file itself when it exists, else the
     // nearest folder on its path that exists.
     Result<> canWrite() const;
 
-    // Locks, re-reads, lets change decide, and writes atomically when it asks to.
-    // Folders on the path are created when a write needs them. The value tells whether
-    // the file was written. Once locked, it removes the temporary files that writers of
-    // this file killed while writing left beside it.
-    //
-    // With Look::FirstWithoutLock, change first sees the file as read without the lock, and
-    // when it keeps the file nothing is locked or written: an unchanged file costs one read.
-    // Under the lock change is asked again only when the file has changed since.
-    enum class Look { UnderLock, FirstWithoutLock };
-    Result<bool> update(const std::function<Edit(const Snapshot&)>& change, Look look = Look::UnderLock) const;
+    // Lets change decide on the file as read without the lock: an unchanged file costs one
+    // read. Only when it asks for a write is the lock taken, the file read again and change
+    // asked again, and its answer written atomically. Folders on the path are created for the
+    // write. The value tells whether the file was written. Once locked, it removes the
+    // temporary files that writers of this file killed while writing left beside it.
+    Result<bool> update(const Change& change) const;
 
     // How long update() waits while another process holds the lock and nothing in the folder
     // changes; each file that a holder replaces there starts the wait again, so that a writer
@@ -86,21 +73,8 @@ public:
     static constexpr int lockTimeoutMs = 10000;
 
 private:
-    // What a rename or a rewrite of the file changes.
-    struct Stamp {
-        unsigned long long device = 0;
-        unsigned long long inode = 0;
-        long long size = 0;
-        long long modifiedNs = 0;
-        long long changedNs = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-    static std::optional<Stamp> stampOf(const QString& path);
-
     QString m_path;
     std::shared_ptr<Ops> m_ops;
-    mutable std::optional<Stamp> m_stamp; // of the file as m_known holds it
-    mutable Snapshot m_known;
 };
 
 } // namespace brenmoor::core

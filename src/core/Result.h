@@ -1,9 +1,10 @@
 #pragma once
 // The one way code below the session reports an outcome: a value, or an error that carries
-// the message for the user (the file and the system's reason, or the engine's text) and,
-// for the engine, its status code beside it. A failure is never an empty string.
+// the texts for the user (the file and the system's reason, or the engine's texts, the most
+// general first) and, for the engine, its status code beside it. A failure is never empty.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <cstdint>
 #include <optional>
@@ -14,14 +15,23 @@ namespace brenmoor::core {
 
 class Error {
 public:
-    explicit Error(QString message, std::uint32_t code = 0) : m_message(std::move(message)), m_code(code) {}
+    explicit Error(QString text, std::uint32_t code = 0) : m_texts{std::move(text)}, m_code(code) {}
 
-    const QString& message() const { return m_message; }
+    const QStringList& texts() const { return m_texts; }
+    // The texts one per line.
+    QString message() const { return m_texts.join(QLatin1Char('\n')); }
     // The engine's status for a failed call; 0 where there is none.
     std::uint32_t code() const { return m_code; }
 
+    // This failure as the reason for a more general one: what, then these texts.
+    Error under(const QString& what, std::uint32_t code) const {
+        Error outer(what, code);
+        outer.m_texts += m_texts;
+        return outer;
+    }
+
 private:
-    QString m_message;
+    QStringList m_texts;
     std::uint32_t m_code = 0;
 };
 
@@ -35,6 +45,11 @@ namespace detail {
 template <typename T = void> class [[nodiscard]] Result {
 public:
     Result(T value) : m_value(std::move(value)) {}
+    // Anything a T is made of: std::nullopt for a Result<std::optional<...>>, say.
+    template <typename U>
+    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, T> &&
+             !std::is_same_v<std::decay_t<U>, Error>) Result(U&& value)
+        : m_value(std::in_place, std::forward<U>(value)) {}
     Result(Error error) : m_error(std::move(error)) {}
 
     bool ok() const { return m_value.has_value(); }

@@ -111,12 +111,13 @@ QString systemType() {
 core::Result<QStringList> writeAll(const QString& dataHome, const Files& files) {
     QStringList written;
     for (const auto& file : files) {
-        const auto change = [&file](const AtomicFile::Snapshot& current) {
-            return current.exists && current.bytes == file.second ? AtomicFile::Edit::keep()
-                                                                  : AtomicFile::Edit::write(file.second);
+        const auto change = [&file](const AtomicFile::Snapshot& current) -> core::Result<std::optional<QByteArray>> {
+            if (current.exists && current.bytes == file.second) {
+                return std::nullopt;
+            }
+            return std::optional(file.second);
         };
-        const core::Result<bool> result =
-            AtomicFile(dataHome + QLatin1Char('/') + file.first).update(change, AtomicFile::Look::FirstWithoutLock);
+        const core::Result<bool> result = AtomicFile(dataHome + QLatin1Char('/') + file.first).update(change);
         if (!result.ok()) {
             return result.error();
         }
@@ -183,22 +184,20 @@ core::Result<> refreshCaches(const QString& dataHome, const Files& wanted, const
 // is neither locked nor written, and one that cannot be read as a list is left as it is.
 core::Result<> associate(const QString& configHome, const QString& mimeType, bool takeDefault) {
     const QString path = configHome + QStringLiteral("/mimeapps.list");
-    auto edit = [&](const AtomicFile::Snapshot& current) {
+    auto edit = [&](const AtomicFile::Snapshot& current) -> core::Result<std::optional<QByteArray>> {
         MimeAppsList list;
         if (const core::Result<> parsed = list.parse(current.bytes); !parsed) {
-            return AtomicFile::Edit::fail(
-                QStringLiteral("%1 cannot be read as a list of applications (%2) and was left as it is")
-                    .arg(QDir::toNativeSeparators(path), parsed.error().message()));
+            return core::fail(QStringLiteral("%1 cannot be read as a list of applications (%2) and was left as it is")
+                                  .arg(QDir::toNativeSeparators(path), parsed.error().message()));
         }
         if (takeDefault) {
             list.makeDefault(mimeType, desktopId);
         } else {
             list.addAssociation(mimeType, desktopId);
         }
-        return list.changed() ? AtomicFile::Edit::write(list.bytes()) : AtomicFile::Edit::keep();
+        return list.changed() ? std::optional(list.bytes()) : std::nullopt;
     };
-    if (const core::Result<bool> written = AtomicFile(path).update(edit, AtomicFile::Look::FirstWithoutLock);
-        !written.ok()) {
+    if (const core::Result<bool> written = AtomicFile(path).update(edit); !written.ok()) {
         return written.error();
     }
     return {};

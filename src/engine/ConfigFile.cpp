@@ -8,15 +8,6 @@
 
 namespace brenmoor::engine {
 
-namespace {
-
-// A failure of two texts: what failed, then why.
-core::Error failure(std::uint32_t code, const QString& what, const QString& why) {
-    return core::fail(what + QLatin1Char('\n') + why, code);
-}
-
-} // namespace
-
 ConfigFile::ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops)
     : m_file(std::move(path), std::move(ops)) {}
 
@@ -26,15 +17,14 @@ QString ConfigFile::defaultPath() {
 }
 
 core::Error ConfigFile::invalid(const core::Error& parseError) const {
-    return failure(parseError.code(), QStringLiteral("Invalid configuration file."),
-                   QStringLiteral("%1, %2.").arg(QDir::toNativeSeparators(path()), parseError.message()));
+    return core::fail(QStringLiteral("%1, %2.").arg(QDir::toNativeSeparators(path()), parseError.message()))
+        .under(QStringLiteral("Invalid configuration file."), parseError.code());
 }
 
 core::Result<EngineConfig> ConfigFile::read() const {
     const core::Result<core::AtomicFile::Snapshot> snap = m_file.read();
     if (!snap) {
-        return failure(status::ConfigReadError, QStringLiteral("Cannot read the configuration file."),
-                       snap.error().message());
+        return snap.error().under(QStringLiteral("Cannot read the configuration file."), status::ConfigReadError);
     }
     EngineConfig config;
     if (const core::Result<> parsed = config.parse(snap.value().bytes); !parsed) {
@@ -43,13 +33,13 @@ core::Result<EngineConfig> ConfigFile::read() const {
     return config;
 }
 
-core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const EngineConfig& known) const {
+core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases) const {
     for (const Alias& alias : aliases) {
         if (const core::Result<> valid = EngineConfig::check(alias); !valid) {
             return valid.error();
         }
     }
-    return change(known, [&](EngineConfig& config) -> core::Result<> {
+    return change([&](EngineConfig& config) -> core::Result<> {
         for (const Alias& alias : aliases) {
             if (config.contains(alias.name)) {
                 return core::fail(status::nameNotUniqueText(), status::NameNotUnique);
@@ -61,7 +51,7 @@ core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const En
 }
 
 core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
-    return change(EngineConfig(), [&](EngineConfig& config) -> core::Result<> {
+    return change([&](EngineConfig& config) -> core::Result<> {
         if (!config.remove(name)) {
             return core::fail(QStringLiteral("No alias named \"%1\".").arg(name), status::NoSuchAlias);
         }
@@ -69,36 +59,29 @@ core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
     });
 }
 
-core::Result<EngineConfig> ConfigFile::change(EngineConfig config,
-                                              const std::function<core::Result<>(EngineConfig&)>& edit) const {
+core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>(EngineConfig&)>& edit) const {
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
     const QString cannotWrite =
         QStringLiteral("Cannot write the configuration file %1.").arg(QDir::toNativeSeparators(path()));
     if (const core::Result<> writable = m_file.canWrite(); !writable) {
-        return failure(status::ConfigWriteError, cannotWrite, writable.error().message());
+        return writable.error().under(cannotWrite, status::ConfigWriteError);
     }
-    std::optional<core::Error> refusal;
-    const core::Result<bool> written = m_file.update([&](const core::AtomicFile::Snapshot& now) {
-        if (now.bytes != config.bytes()) {
-            EngineConfig current;
-            if (const core::Result<> parsed = current.parse(now.bytes); !parsed) {
-                refusal = invalid(parsed.error());
-                return core::AtomicFile::Edit::fail(refusal->message());
+    EngineConfig config;
+    const core::Result<bool> written =
+        m_file.update([&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
+            if (const core::Result<> parsed = config.parse(now.bytes); !parsed) {
+                return invalid(parsed.error());
             }
-            config = std::move(current);
-        }
-        if (const core::Result<> edited = edit(config); !edited) {
-            refusal = edited.error();
-            return core::AtomicFile::Edit::fail(refusal->message());
-        }
-        return core::AtomicFile::Edit::write(config.bytes());
-    });
-    if (refusal) {
-        return *refusal;
-    }
+            if (const core::Result<> edited = edit(config); !edited) {
+                return edited.error();
+            }
+            return std::optional(config.bytes());
+        });
     if (!written.ok()) {
-        return failure(status::ConfigWriteError, cannotWrite, written.error().message());
+        // The engine's refusals carry its status; the file's own failures carry none.
+        const core::Error& error = written.error();
+        return error.code() != 0 ? error : error.under(cannotWrite, status::ConfigWriteError);
     }
     return config;
 }

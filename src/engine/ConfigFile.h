@@ -1,8 +1,8 @@
 #pragma once
 // The engine's configuration file on disk. Every change is decided under the file's lock,
 // on a fresh read, and lands through an atomic replace; a file that cannot be parsed is
-// never rewritten. A failure's message is one text per line: what failed, then the file
-// and the reason; its code is the engine's status.
+// never rewritten. A failure's texts are what failed, then the file and the reason; its
+// code is the engine's status.
 
 #include "core/AtomicFile.h"
 #include "core/Result.h"
@@ -28,18 +28,15 @@ public:
     core::Result<EngineConfig> read() const;
 
     // Appends the aliases, each one that EngineConfig::check accepts, refusing a name that
-    // is taken by then (status::NameNotUnique); gives the configuration as written. known
-    // is the configuration as last read: while the file still holds its bytes it is not
-    // parsed again.
-    core::Result<EngineConfig> add(const QList<Alias>& aliases, const EngineConfig& known = EngineConfig()) const;
+    // is taken by then (status::NameNotUnique); gives the configuration as written.
+    core::Result<EngineConfig> add(const QList<Alias>& aliases) const;
     // Removes the section of the alias that name means (letter case ignored); everything
     // else stays byte for byte. An unknown name fails with status::NoSuchAlias.
     core::Result<EngineConfig> remove(const QString& name) const;
 
 private:
     // Lets edit change the configuration as the file holds it now, and writes the result.
-    core::Result<EngineConfig> change(EngineConfig config,
-                                      const std::function<core::Result<>(EngineConfig&)>& edit) const;
+    core::Result<EngineConfig> change(const std::function<core::Result<>(EngineConfig&)>& edit) const;
     // The failure for a file that cannot be parsed, from the parser's error.
     core::Error invalid(const core::Error& parseError) const;
 

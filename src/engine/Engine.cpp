@@ -74,7 +74,7 @@ core::Result<> Engine::saveConfig() {
     if (m_unsaved.isEmpty()) {
         return {};
     }
-    core::Result<EngineConfig> saved = m_file.add(m_unsaved, m_config);
+    core::Result<EngineConfig> saved = m_file.add(m_unsaved);
     if (!saved) {
         return saved.error();
     }

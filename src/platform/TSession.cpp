@@ -27,9 +27,8 @@ std::pair<QString, QString> split(const QString& line) {
     return {line.left(eq), line.mid(eq + 1)};
 }
 
-// The engine gives its texts one per line.
 EDBEngineError engineError(const brenmoor::core::Error& error) {
-    return EDBEngineError::FromTexts(error.code(), error.message().split(QLatin1Char('\n')));
+    return EDBEngineError::FromTexts(error.code(), error.texts());
 }
 
 } // namespace

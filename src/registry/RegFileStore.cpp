@@ -32,7 +32,7 @@ Result<> RegFileStore::check(HKEY root, const QString& path, std::initializer_li
 }
 
 Result<> RegFileStore::adopt(const QByteArray& bytes) {
-    if (m_loaded && (bytes.isSharedWith(m_bytes) || bytes == m_bytes)) {
+    if (m_loaded && bytes == m_bytes) {
         return {};
     }
     m_loaded = false;
@@ -54,26 +54,27 @@ Result<> RegFileStore::refresh() {
 
 Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
                               const std::function<void(RegFile&)>& apply) {
-    bool applied = false;
-    const Result<bool> result = m_file.update(
-        [&](const AtomicFile::Snapshot& snap) {
+    QByteArray written;
+    const Result<bool> result =
+        m_file.update([&](const AtomicFile::Snapshot& snap) -> Result<std::optional<QByteArray>> {
             if (const Result<> parsed = adopt(snap.bytes); !parsed) {
-                return AtomicFile::Edit::fail(parsed.error().message());
+                return parsed.error();
             }
             if (inPlace(m_data)) {
-                return AtomicFile::Edit::keep();
+                return std::nullopt;
             }
+            // The copy is the file's again only once it holds what was written.
+            m_loaded = false;
             apply(m_data);
-            applied = true;
-            m_bytes = m_data.serialize();
-            return AtomicFile::Edit::write(m_bytes);
-        },
-        AtomicFile::Look::FirstWithoutLock);
+            written = m_data.serialize();
+            return std::optional(written);
+        });
     if (!result.ok()) {
-        if (applied) {
-            m_loaded = false; // the copy holds a change the file does not
-        }
         return result.error();
+    }
+    if (result.value()) {
+        m_bytes = written;
+        m_loaded = true;
     }
     return {};
 }

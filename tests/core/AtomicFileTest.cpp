@@ -39,9 +39,16 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
+using Answer = Result<std::optional<QByteArray>>;
+
 // A change that writes bytes whatever the file holds.
-std::function<AtomicFile::Edit(const AtomicFile::Snapshot&)> writeNew(const QByteArray& bytes = "new\n") {
-    return [bytes](const AtomicFile::Snapshot&) { return AtomicFile::Edit::write(bytes); };
+AtomicFile::Change writeNew(const QByteArray& bytes = "new\n") {
+    return [bytes](const AtomicFile::Snapshot&) -> Answer { return std::optional(bytes); };
+}
+
+// A change that keeps the file.
+Answer keep(const AtomicFile::Snapshot&) {
+    return std::nullopt;
 }
 
 class AtomicFileTest : public ::testing::Test {
@@ -116,18 +123,39 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
 
 TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
     ScratchHome::writeFile(file, "old\n");
-    const auto kept = AtomicFile(file).update([](const AtomicFile::Snapshot& s) {
+    const auto kept = AtomicFile(file).update([](const AtomicFile::Snapshot& s) -> Answer {
         EXPECT_TRUE(s.exists);
         EXPECT_EQ(s.bytes, QByteArray("old\n"));
-        return AtomicFile::Edit::keep();
+        return std::nullopt;
     });
     ASSERT_TRUE(kept.ok());
     EXPECT_FALSE(kept.value());
-    const auto failed = AtomicFile(file).update(
-        [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::fail(QStringLiteral("no")); });
+    // A failure comes back as the change gave it, its texts and code whole.
+    const auto failed = AtomicFile(file).update([](const AtomicFile::Snapshot&) -> Answer {
+        return brenmoor::core::fail(QStringLiteral("no"), 7).under(QStringLiteral("why"), 9);
+    });
     ASSERT_FALSE(failed.ok());
-    EXPECT_EQ(failed.error().message(), QStringLiteral("no"));
+    EXPECT_EQ(failed.error().texts(), (QStringList{QStringLiteral("why"), QStringLiteral("no")}));
+    EXPECT_EQ(failed.error().code(), 9u);
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
+
+    // Asked again under the lock, the change may still keep the file or refuse.
+    for (const bool refuse : {false, true}) {
+        int asked = 0;
+        const auto second = AtomicFile(file).update([&](const AtomicFile::Snapshot&) -> Answer {
+            if (++asked == 1) {
+                return std::optional(QByteArray("written\n"));
+            }
+            if (refuse) {
+                return brenmoor::core::fail(QStringLiteral("changed my mind"));
+            }
+            return std::nullopt;
+        });
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(second.ok(), !refuse);
+        EXPECT_EQ(second.ok() && second.value(), false);
+        EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
+    }
 }
 
 TEST_F(AtomicFileTest, ALinkStaysALinkAndTheFileKeepsItsPermissions) {
@@ -152,6 +180,15 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     EXPECT_FALSE(snap.value().exists);
     EXPECT_TRUE(AtomicFile(deep).update(writeNew()).value());
     EXPECT_EQ(ScratchHome::readFile(deep), QByteArray("new\n"));
+
+    // A file where a folder should be, above the file's folder or as the folder itself: the
+    // reason given is that step's own.
+    ScratchHome::writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    for (const QString& folder : {dir.filePath(QStringLiteral("plain/sub")), dir.filePath(QStringLiteral("plain"))}) {
+        const Result<bool> blocked = AtomicFile(folder + QStringLiteral("/store.txt")).update(writeNew());
+        ASSERT_FALSE(blocked.ok());
+        EXPECT_EQ(blocked.error().message(), folder + QStringLiteral(": cannot create the folder: Not a directory"));
+    }
 }
 
 TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly) {
@@ -175,13 +212,17 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
     }
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral(".store.txt.Dir123"))); // no file: kept
 
-    // A change that writes nothing still takes the lock, and cleans up.
-    ASSERT_TRUE(AtomicFile(file).update([](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }).ok());
+    // A change that keeps the file takes no lock and cleans nothing; the next write does.
+    ASSERT_TRUE(AtomicFile(file).update(keep).ok());
+    for (const auto& f : files) {
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(QString::fromLatin1(f.name)))) << f.name;
+    }
+    ASSERT_TRUE(AtomicFile(file).update(writeNew()).ok());
     for (const auto& f : files) {
         EXPECT_NE(QFileInfo::exists(dir.filePath(QString::fromLatin1(f.name))), f.removed) << f.name;
     }
     EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral(".store.txt.Dir123"))).isDir());
-    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("new\n"));
 }
 
 // The lock's holder is waited for while it lives, and the kernel frees the lock the moment it
@@ -192,10 +233,13 @@ TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        (void)AtomicFile(file).update([&](const AtomicFile::Snapshot&) {
-            (void)!::write(ready[1], "L", 1);
-            ::pause();
-            return AtomicFile::Edit::keep();
+        int asked = 0;
+        (void)AtomicFile(file).update([&](const AtomicFile::Snapshot&) -> Answer {
+            if (++asked == 2) { // under the lock
+                (void)!::write(ready[1], "L", 1);
+                ::pause();
+            }
+            return std::optional(QByteArray("held\n"));
         });
         ::_exit(1);
     }
@@ -271,45 +315,30 @@ TEST_F(AtomicFileTest, TheLockWaitStartsAgainAtEachFileReplacedInTheFolder) {
     EXPECT_FALSE(QFileInfo::exists(still));
 }
 
-// Looking first without the lock: a file the change keeps costs no lock, and a file that
-// another writer replaced between the look and the lock is decided on again.
-TEST_F(AtomicFileTest, LookingFirstWithoutTheLock) {
+// A change is asked without the lock first: a file it keeps costs no lock, so another
+// holder does not delay it; a file that another writer replaced between the look and the
+// lock is decided on again.
+TEST_F(AtomicFileTest, LooksWithoutTheLockAndDecidesAgainUnderIt) {
     ScratchHome::writeFile(file, "old\n");
     {
         brenmoor::test::LockHolder other(file);
         ASSERT_TRUE(other.holds());
-        const Result<bool> kept = AtomicFile(file).update(
-            [](const AtomicFile::Snapshot&) { return AtomicFile::Edit::keep(); }, AtomicFile::Look::FirstWithoutLock);
+        const Result<bool> kept = AtomicFile(file).update(keep);
         ASSERT_TRUE(kept.ok()) << kept.error().message().toStdString();
         EXPECT_FALSE(kept.value());
     }
 
     QList<QByteArray> seen;
-    const Result<bool> written = AtomicFile(file).update(
-        [&](const AtomicFile::Snapshot& now) {
-            seen << now.bytes;
-            if (seen.size() == 1) {
-                ScratchHome::writeFile(file, "theirs\n"); // another writer, before the lock
-            }
-            return AtomicFile::Edit::write(now.bytes + "mine\n");
-        },
-        AtomicFile::Look::FirstWithoutLock);
+    const Result<bool> written = AtomicFile(file).update([&](const AtomicFile::Snapshot& now) -> Answer {
+        seen << now.bytes;
+        if (seen.size() == 1) {
+            ScratchHome::writeFile(file, "theirs\n"); // another writer, before the lock
+        }
+        return std::optional(now.bytes + "mine\n");
+    });
     ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
     EXPECT_EQ(seen, (QList<QByteArray>{"old\n", "theirs\n"}));
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("theirs\nmine\n"));
-
-    // Unchanged under the lock: decided once.
-    seen.clear();
-    ASSERT_TRUE(AtomicFile(file)
-                    .update(
-                        [&](const AtomicFile::Snapshot& now) {
-                            seen << now.bytes;
-                            return AtomicFile::Edit::write("last\n");
-                        },
-                        AtomicFile::Look::FirstWithoutLock)
-                    .ok());
-    EXPECT_EQ(seen, QList<QByteArray>{"theirs\nmine\n"});
-    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("last\n"));
 }
 
 } // namespace

@@ -103,12 +103,19 @@ int dump(const QString& kind, const QString& path) {
 }
 
 int holdLock(const QString& path, int seconds) {
-    const core::Result<bool> held = core::AtomicFile(path).update([&](const core::AtomicFile::Snapshot&) {
-        print(QStringLiteral("LOCKED"));
-        std::fflush(stdout);
-        QThread::sleep(static_cast<unsigned long>(seconds));
-        return core::AtomicFile::Edit::keep();
-    });
+    // A writer: without the lock it asks to write, so that it is asked again under the lock,
+    // where it holds on and then keeps the file.
+    int asked = 0;
+    const core::Result<bool> held = core::AtomicFile(path).update(
+        [&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
+            if (++asked == 1) {
+                return std::optional(now.bytes);
+            }
+            print(QStringLiteral("LOCKED"));
+            std::fflush(stdout);
+            QThread::sleep(static_cast<unsigned long>(seconds));
+            return std::nullopt;
+        });
     if (!held.ok()) {
         print(held.error().message());
         return 1;

@@ -25,12 +25,19 @@ public:
         std::future<void> taken = m_held.get_future();
         m_thread = std::thread([this, path, released = m_released.get_future()] {
             bool held = false;
-            (void)core::AtomicFile(path).update([&](const core::AtomicFile::Snapshot&) {
-                held = true;
-                m_held.set_value();
-                released.wait();
-                return core::AtomicFile::Edit::keep();
-            });
+            // A writer: asked without the lock, it wants to write, so that it is asked again
+            // under the lock, where it waits and then keeps the file.
+            int asked = 0;
+            (void)core::AtomicFile(path).update(
+                [&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
+                    if (++asked == 1) {
+                        return std::optional(now.bytes);
+                    }
+                    held = true;
+                    m_held.set_value();
+                    released.wait();
+                    return std::nullopt;
+                });
             if (!held) {
                 m_held.set_value(); // never taken: holds() says so
             }
