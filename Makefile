@@ -4,16 +4,13 @@
 #   make test                      every test, headless
 # PRESET picks the build (CMakePresets.json): make run PRESET=asan runs the sanitizer build.
 PRESET ?= default
-# The preset's build folder, as CMakePresets.json names it; read when a recipe needs it, after
-# bootstrap has installed cmake.
-BUILD = $(shell cmake -DPRESET=$(PRESET) -P cmake/PresetBinaryDir.cmake)
+# A preset's build folder: build for the default preset, build-<preset> for every other
+# (CMakePresets.json names them so).
+build_dir = $(if $(filter default,$(1)),build,build-$(1))
+BUILD := $(call build_dir,$(PRESET))
 # Benchmarks build only for make bench, so that configuring needs neither Google Benchmark
 # nor the X11 headers.
 BENCH := OFF
-
-# WERROR=ON makes warnings errors (CI does; the asan preset always does); users' and the
-# package's builds leave it off, so that a newer compiler's new warning breaks no one's build.
-WERROR ?=
 
 .PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
 
@@ -22,7 +19,8 @@ all: build
 # scripts/bootstrap GROUP...: what each target needs, installed when missing.
 BOOTSTRAP = @scripts/bootstrap
 
-# A failed configure shows what CMake said; a good one stays quiet.
+# A failed configure shows what CMake said; a good one stays quiet. WERROR=ON or OFF sets
+# BRENMOOR_WERROR (CMakeLists.txt says where it is on); unset, the build keeps what it had.
 configure:
 	$(BOOTSTRAP) run
 	@out=$$(cmake --preset $(PRESET) -DBRENMOOR_BUILD_BENCH=$(BENCH) $(if $(WERROR),-DBRENMOOR_WERROR=$(WERROR)) 2>&1) || { echo "$$out"; exit 1; }
@@ -59,12 +57,11 @@ test-asan:
 # UndefinedBehaviorSanitizer with leak detection, built with clang (the fuzz preset); a crash,
 # a leak or a broken property fails it.
 FUZZ_SECONDS ?= 60
-fuzz: PRESET := fuzz
 fuzz:
 	$(BOOTSTRAP) fuzz
 	@$(MAKE) --no-print-directory configure PRESET=fuzz
 	@cmake --build --preset fuzz
-	@scripts/fuzz $(BUILD) $(FUZZ_SECONDS)
+	@scripts/fuzz $(call build_dir,fuzz) $(FUZZ_SECONDS)
 
 bench: BENCH := ON
 bench:
@@ -107,4 +104,4 @@ format-check:
 
 # Every preset's build folder.
 clean:
-	rm -rf $(shell cmake -P cmake/PresetBinaryDir.cmake)
+	rm -rf $(call build_dir,default) $(call build_dir,*)

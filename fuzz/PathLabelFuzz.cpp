@@ -17,9 +17,7 @@ TPathLabel* label = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Arguments of its own: the fuzzer's options are none of Qt's business.
     static int argc = 1;
     static char name[] = "fuzz_pathlabel";

@@ -59,6 +59,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     }
 }
 
+// The window's settings (app/ShellExtSettings.h) but the icon: loading it is no cost of the
+// store, and at some 45 us a sixth of an unchanged registration at 100 keys.
 void setUp(TShellExt& ext) {
     ext.SetIconIndex(0);
     ext.SetExtDescription(QStringLiteral("InterBase Database File"));

@@ -12,6 +12,7 @@
 //                   once did; the program now loads them when a box first plays a sound)
 // Usage: brenmoor_startup_baseline [options] [path]
 
+#include "app/ShellExtSettings.h"
 #include "app/Unit1.h"
 #include "components/ShellExt.h"
 #include "core/ExecutablePath.h"
@@ -37,12 +38,7 @@ namespace {
 void registerType(QObject* owner) {
     static registry::RegFileStore store(registry::RegistryStore::defaultPath());
     auto* shellExt = new components::TShellExt(store, owner);
-    shellExt->SetIcon(QIcon(QStringLiteral(":/icons/shellext.ico")));
-    shellExt->SetExtDescription(QStringLiteral("InterBase Database File"));
-    shellExt->SetFileDescription(QStringLiteral("InterBase Database"));
-    shellExt->SetExtension(QStringLiteral(".gdb"));
-    shellExt->SetOpenWithMe(true);
-    shellExt->SetParamString(QStringLiteral("%1"));
+    app::setUpShellExt(*shellExt);
     if (!shellExt->RegisterExtension()) {
         fail(QStringLiteral("registration failed"));
     }

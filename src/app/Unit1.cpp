@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "app/ShellExtSettings.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
 #include "core/DatabasePath.h"
@@ -151,7 +152,9 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
     setFont(font);
     setupUi(this);
 
-    applyShellExtSettings();
+    ShellExt1 = new components::TShellExt(m_services.store, this);
+    ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
+    setUpShellExt(*ShellExt1);
     applyLayout();
     Image1->setPixmap(sharpPicture(Image1->pixmap()));
     // Only where it is needed: every size goes to the window manager with the window, and the
@@ -173,21 +176,6 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
 }
 
 TfMain::~TfMain() = default;
-
-void TfMain::applyShellExtSettings() {
-    ShellExt1 = new components::TShellExt(m_services.store, this);
-    ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
-    // In this order: OpenWith is ignored while OpenWithMe is true, and assigning
-    // OpenWithMe true is what puts this program's path into OpenWith.
-    ShellExt1->SetIcon(QIcon(QStringLiteral(":/icons/shellext.ico")));
-    ShellExt1->SetIconIndex(0);
-    ShellExt1->SetExtDescription(QStringLiteral("InterBase Database File"));
-    ShellExt1->SetFileDescription(QStringLiteral("InterBase Database"));
-    ShellExt1->SetExtension(QStringLiteral(".gdb"));
-    ShellExt1->SetOpenWith(components::TShellExt::SelfPlaceholder);
-    ShellExt1->SetOpenWithMe(true);
-    ShellExt1->SetParamString(QStringLiteral("%1"));
-}
 
 void TfMain::applyLayout() {
     const double scale = layoutScale(font());

@@ -58,7 +58,6 @@ public slots:
 
 private:
     void CreateAlias();
-    void applyShellExtSettings();
     void applyLayout();
     // Registers the file type with the store and the desktop; a failure says why.
     brenmoor::core::Result<> registerFileType(bool setUpRun);

@@ -19,17 +19,6 @@ QString ExecutablePath::fromProcLink(const QString& linkText) {
     return linkText;
 }
 
-bool ExecutablePath::isSame(const QString& a, const QString& b) {
-    if (a.isEmpty() || b.isEmpty()) {
-        return false;
-    }
-    if (a == b) {
-        return true;
-    }
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
-}
-
 QString ExecutablePath::current() {
 #ifdef __linux__
     char buf[PATH_MAX + 1];

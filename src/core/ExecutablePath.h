@@ -12,9 +12,6 @@ public:
     // while running, Linux ends the link with " (deleted)"; the path without it is used when
     // a file stands there now (an update installed the program anew).
     static QString fromProcLink(const QString& linkText);
-    // Whether two paths name the same file: the same text, or the same file behind links.
-    // An empty path names none.
-    static bool isSame(const QString& a, const QString& b);
 };
 
 } // namespace brenmoor::core

@@ -70,7 +70,6 @@ public:
     bool holdsString(HKEY root, const QString& path, const QString& name, const QString& value) const;
 
     std::size_t keyCount() const { return m_keys.size(); }
-    void clear() { *this = RegFile(); }
 
 private:
     // The map's order: root, then path names case-folded with "\" sorting before every

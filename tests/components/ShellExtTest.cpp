@@ -2,12 +2,12 @@
 // file, read back from the file itself.
 
 #include "components/ShellExt.h"
+#include "app/ShellExtSettings.h"
 #include "core/ExecutablePath.h"
 #include "registry/RegFileStore.h"
 
 #include "FailingFileOps.h"
 #include "FileIdentity.h"
-#include "MainWindowShellExt.h"
 #include "ScratchHome.h"
 #include "StoredValue.h"
 
@@ -23,8 +23,18 @@ using namespace brenmoor::registry;
 using namespace brenmoor::components;
 
 using brenmoor::test::FailingFileOps;
-using brenmoor::test::setUpAsMainWindow;
 using brenmoor::test::storedValue;
+
+namespace {
+
+// The window's settings, pointed at a given program instead of the test itself.
+void setUpAsMainWindow(TShellExt& ext, const QString& program) {
+    brenmoor::app::setUpShellExt(ext);
+    ext.SetOpenWithMe(false);
+    ext.SetOpenWith(program);
+}
+
+} // namespace
 
 class ShellExtTest : public QObject {
     Q_OBJECT

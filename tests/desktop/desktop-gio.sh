@@ -16,7 +16,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/share" QT_QPA_PLATFORM=offscreen
+export XDG_DATA_DIRS="$XDG_DATA_HOME:/usr/share"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 unset DBUS_SESSION_BUS_ADDRESS
 

@@ -20,7 +20,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # CMake takes a backslash in a prefix for a folder separator; the table below has them.
 prefixes=("$work/pre fix \$x 'q' \"dq\" \`b\` é" "$work/50% off")
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
 mkdir -p "$HOME"
 
 # Installs the default component under the prefix $1 and DESTDIR ($2, may be empty) and

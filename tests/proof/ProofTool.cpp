@@ -7,7 +7,7 @@
 //   proof_tool hold-lock FILE SECONDS    takes FILE's lock as every writer does (an update
 //                                        that waits), prints "LOCKED" and keeps it for SECONDS
 
-#include "MainWindowShellExt.h"
+#include "app/ShellExtSettings.h"
 #include "components/ShellExt.h"
 #include "core/AtomicFile.h"
 #include "engine/EngineConfig.h"
@@ -38,7 +38,9 @@ void print(const QString& line) {
 int registerType(const QString& store, const QString& program) {
     registry::RegFileStore file(store);
     components::TShellExt ext(file);
-    test::setUpAsMainWindow(ext, program);
+    app::setUpShellExt(ext);
+    ext.SetOpenWithMe(false);
+    ext.SetOpenWith(program);
     if (!ext.RegisterExtension()) {
         print(ext.LastFailure().value_or(QStringLiteral("failed")));
         return 1;
