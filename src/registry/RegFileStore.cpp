@@ -86,25 +86,6 @@ Result<bool> RegFileStore::keyExists(HKEY root, const QString& path) {
     return m_data.contains(root, path);
 }
 
-Result<std::optional<QString>> RegFileStore::readString(HKEY root, const QString& path, const QString& name) {
-    if (const Result<> current = refresh(); !current) {
-        return current.error();
-    }
-    const RegFile::Key* key = m_data.find(root, path);
-    const RegFile::Value* value = key != nullptr ? RegFile::findValue(*key, name) : nullptr;
-    if (value == nullptr || !value->isString) {
-        return std::optional<QString>();
-    }
-    return std::optional<QString>(value->data);
-}
-
-Result<QStringList> RegFileStore::subKeys(HKEY root, const QString& path) {
-    if (const Result<> current = refresh(); !current) {
-        return current.error();
-    }
-    return m_data.subKeys(root, path);
-}
-
 Result<> RegFileStore::canWrite() {
     return m_file.canWrite();
 }

@@ -24,9 +24,6 @@ public:
     const QString& path() const { return m_file.path(); }
 
     brenmoor::core::Result<bool> keyExists(HKEY root, const QString& path) override;
-    brenmoor::core::Result<std::optional<QString>> readString(HKEY root, const QString& path,
-                                                              const QString& name) override;
-    brenmoor::core::Result<QStringList> subKeys(HKEY root, const QString& path) override;
 
     brenmoor::core::Result<> canWrite() override;
     brenmoor::core::Result<> createKey(HKEY root, const QString& path) override;

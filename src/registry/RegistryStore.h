@@ -21,11 +21,6 @@ public:
 
     // Read side. A failure carries the file and the line, or the system's message.
     virtual brenmoor::core::Result<bool> keyExists(HKEY root, const QString& path) = 0;
-    // name empty = the key's default value; nullopt when the key or the value is missing, or
-    // the value holds no string.
-    virtual brenmoor::core::Result<std::optional<QString>> readString(HKEY root, const QString& path,
-                                                                      const QString& name) = 0;
-    virtual brenmoor::core::Result<QStringList> subKeys(HKEY root, const QString& path) = 0;
 
     // Write side. A failure carries the file and the line, or the system's message; a
     // change that is already in place writes nothing and succeeds.

@@ -23,6 +23,7 @@ using namespace brenmoor::registry;
 using namespace brenmoor::components;
 
 using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedKeys;
 using brenmoor::test::storedValue;
 
 namespace {
@@ -242,7 +243,7 @@ private slots:
         QCOMPARE(storedValue(fresh, HKEY_CLASSES_ROOT, "InterBase Database File\\Shell\\Backup\\Command"),
                  QStringLiteral("gbak -b \"%1\""));
         QCOMPARE(storedValue(fresh, HKEY_CURRENT_USER, "Software\\Other"), QStringLiteral("keep"));
-        QCOMPARE(fresh.subKeys(HKEY_CLASSES_ROOT, "InterBase Database File\\Shell").value(),
+        QCOMPARE(storedKeys(fresh, HKEY_CLASSES_ROOT, "InterBase Database File\\Shell"),
                  (QStringList{"Backup", "Open"}));
         QVERIFY(fileBytes().contains("\"Flags\"=dword:00000001\n"));
         QVERIFY(fileBytes().contains("[HKEY_CLASSES_ROOT\\interbase database file]\n@=\"InterBase Database\"\n"));

@@ -22,6 +22,7 @@ using namespace brenmoor::registry;
 
 using brenmoor::core::Result;
 using brenmoor::test::FailingFileOps;
+using brenmoor::test::storedKeys;
 using brenmoor::test::storedValue;
 using Call = FailingFileOps::Call;
 
@@ -77,10 +78,6 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     const Result<bool> exists = store.keyExists(HKEY_CLASSES_ROOT, u8(".gdb"));
     ASSERT_FALSE(exists.ok());
     EXPECT_EQ(exists.error().message(), why);
-    const Result<QStringList> keys = store.subKeys(HKEY_CLASSES_ROOT, QString());
-    ASSERT_FALSE(keys.ok());
-    EXPECT_EQ(keys.error().message(), why);
-    EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8(".gdb")), u8("<failed: %1>").arg(why));
     for (const Result<>& written : {store.createKey(HKEY_CLASSES_ROOT, u8("Other")),
                                     store.writeString(HKEY_CLASSES_ROOT, u8(".gdb"), QString(), u8("x"))}) {
         ASSERT_FALSE(written);
@@ -156,7 +153,7 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
     ASSERT_TRUE(b.writeString(HKEY_CURRENT_USER, u8("Two"), QString(), u8("2!")));
     ASSERT_TRUE(a.writeString(HKEY_CURRENT_USER, u8("Three"), QString(), u8("3"))); // a's copy is stale here
     RegFileStore c(file);
-    EXPECT_EQ(c.subKeys(HKEY_CURRENT_USER, QString()).value(), (QStringList{u8("One"), u8("Three"), u8("Two")}));
+    EXPECT_EQ(storedKeys(c, HKEY_CURRENT_USER, QString()), (QStringList{u8("One"), u8("Three"), u8("Two")}));
     EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2!"));
 }
 
@@ -195,9 +192,7 @@ TEST_F(RegFileStoreTest, TwoProcessesWritingAtOnceKeepEachOthersKeys) {
         EXPECT_EQ(w.exitCode(), 0);
     }
     RegFileStore store(file);
-    const Result<QStringList> race = store.subKeys(HKEY_CURRENT_USER, u8("Race"));
-    ASSERT_TRUE(race) << race.error().message().toStdString();
-    EXPECT_EQ(race.value().size(), 2 * perWriter);
+    EXPECT_EQ(storedKeys(store, HKEY_CURRENT_USER, u8("Race")).size(), 2 * perWriter);
     for (const char* side : {"left", "right"}) {
         for (int i = 0; i < perWriter; ++i) {
             const QString key = u8("Race\\%1%2").arg(u8(side)).arg(i);
