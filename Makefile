@@ -15,7 +15,7 @@ BENCH := OFF
 # package's builds leave it off, so that a newer compiler's new warning breaks no one's build.
 WERROR ?=
 
-.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
+.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz bare-test
 
 all: build
 
@@ -86,9 +86,9 @@ install: configure
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
 # The Debian package brenmoor_<version>_<arch>.deb in the build folder, checked by the
-# validators and lintian (scripts/package).
+# validators and lintian (scripts/package), some of which the test group names.
 package: configure
-	$(BOOTSTRAP) package
+	$(BOOTSTRAP) test package
 	@scripts/package $(BUILD)
 
 # Installs that package for real, runs it as an ordinary user and purges it; needs root
@@ -96,6 +96,12 @@ package: configure
 package-test:
 	$(BOOTSTRAP) test package
 	@scripts/package-test $(BUILD)
+
+# make run and make test as the README gives them, on a bare Debian 12: a fresh chroot with
+# git and make alone, a clone of HEAD (scripts/bare-test). Needs root; not part of make test.
+bare-test:
+	$(BOOTSTRAP) bare-test
+	@scripts/bare-test
 
 format:
 	$(BOOTSTRAP) format
