@@ -12,7 +12,7 @@ BUILD := $(call build_dir,$(PRESET))
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz
+.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz bare-test
 
 all: build
 
@@ -83,9 +83,9 @@ install: configure
 	@cmake --install $(BUILD) --prefix $(or $(PREFIX),$(HOME)/.local)
 
 # The Debian package brenmoor_<version>_<arch>.deb in the build folder, checked by the
-# validators and lintian (scripts/package).
+# validators and lintian (scripts/package), some of which the test group names.
 package: configure
-	$(BOOTSTRAP) package
+	$(BOOTSTRAP) test package
 	@scripts/package $(BUILD)
 
 # Installs that package for real, runs it as an ordinary user and purges it; needs root
@@ -93,6 +93,12 @@ package: configure
 package-test:
 	$(BOOTSTRAP) test package
 	@scripts/package-test $(BUILD)
+
+# make run and make test as the README gives them, on a bare Debian 12: a fresh chroot with
+# git and make alone, a clone of HEAD (scripts/bare-test). Needs root; not part of make test.
+bare-test:
+	$(BOOTSTRAP) bare-test
+	@scripts/bare-test
 
 format:
 	$(BOOTSTRAP) format

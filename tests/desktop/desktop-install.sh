@@ -12,7 +12,7 @@ build=$1
 sync_tool=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate update-mime-database update-desktop-database; do
+for tool in desktop-file-validate update-mime-database update-desktop-database file; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/bootstrap installs it)"
 done
 
