@@ -86,19 +86,18 @@ Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
     if (!validPage(codePage)) {
         return invalidPage();
     }
+    // A lone surrogate is no character of any page; toUtf8() would make it a "?" unasked.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return fail(QStringLiteral("The text holds an unpaired surrogate U+%1.")
+                            .arg(QString::number(c.unicode(), 16).toUpper()));
+        }
+    }
     const QByteArray utf8 = text.toUtf8();
     if (codePage == CodePage::Utf8) {
-        // A lone surrogate cannot be written as UTF-8 either.
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                ++i;
-            } else if (c.isSurrogate()) {
-                return fail(QStringLiteral("The text holds an unpaired surrogate U+%1.")
-                                .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-                                .toUpper());
-            }
-        }
         return utf8;
     }
     QByteArray out;
@@ -127,10 +126,13 @@ Result<QString> CodePage::decode(const QByteArray& bytes, int codePage) {
     qsizetype bad = -1;
     QString error;
     if (codePage == CodePage::Utf8) {
-        // Validate by a round trip through iconv, which rejects malformed sequences.
-        if (!runIconv("UTF-8", "UTF-8", bytes, utf8, bad, error)) {
+        // Validate through iconv, which rejects malformed sequences. UTF-16 as the target,
+        // since iconv's UTF-8 to UTF-8 lets code points past U+10FFFF through.
+        QByteArray utf16;
+        if (!runIconv("UTF-8", "UTF-16LE", bytes, utf16, bad, error)) {
             return fail(bad >= 0 ? QStringLiteral("The bytes at offset %1 are not valid UTF-8.").arg(bad) : error);
         }
+        utf8 = bytes;
     } else if (!runIconv(iconvName(codePage), "UTF-8", bytes, utf8, bad, error)) {
         return fail(bad >= 0 ? QStringLiteral("The byte 0x%1 at offset %2 is not defined in code page %3.")
                                    .arg(QString::number(static_cast<unsigned char>(bytes.at(bad)), 16).toUpper())
