@@ -12,6 +12,15 @@
 
 namespace brenmoor::core {
 
+// The line of a text file that a failure is about, apart from the message's wording, so that
+// a command-line tool can print it as "FILE:LINE: reason". file is empty until a caller that
+// knows the file fills it in.
+struct ErrorLine {
+    QString file;
+    int line = 0;
+    QString reason;
+};
+
 class Error {
 public:
     explicit Error(QString message, std::uint32_t code = 0) : m_message(std::move(message)), m_code(code) {}
@@ -19,10 +28,17 @@ public:
     const QString& message() const { return m_message; }
     // The engine's status for a failed call; 0 where there is none.
     std::uint32_t code() const { return m_code; }
+    // Set where the failure is about one line of a file.
+    const std::optional<ErrorLine>& line() const { return m_line; }
+    Error& setLine(ErrorLine line) {
+        m_line = std::move(line);
+        return *this;
+    }
 
 private:
     QString m_message;
     std::uint32_t m_code = 0;
+    std::optional<ErrorLine> m_line;
 };
 
 namespace detail {
