@@ -5,9 +5,12 @@
 #include "engine/EngineStatus.h"
 
 #include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace brenmoor::aliases {
 
@@ -18,6 +21,75 @@ using engine::Alias;
 
 const QString serverNameKey = QStringLiteral("SERVER NAME");
 
+// The configuration file a command works on, and what chose it.
+struct ConfigChoice {
+    enum class Source { Option, Environment, Default };
+    QString path;
+    Source source = Source::Default;
+};
+
+// What a command is given: the words after its name, the parsed options and the streams.
+struct Invocation {
+    QStringList operands;
+    const QCommandLineParser& parser;
+    ConfigChoice config;
+    bool json = false;
+    QTextStream& out;
+    QTextStream& err;
+};
+
+// Every line of a message after the program's name, so that a script's log shows whose it is.
+// A failure about one line of a file reads "FILE:LINE: reason", as compilers write it and
+// editors and terminals recognise it.
+int failure(QTextStream& err, const core::Error& error) {
+    if (const std::optional<core::ErrorLine>& line = error.line(); line && !line->file.isEmpty()) {
+        err << "brenmoor-aliases: " << ControlPictures::shown(line->file) << ':' << line->line << ": "
+            << ControlPictures::shown(line->reason) << '\n';
+        return AliasAdmin::Failure;
+    }
+    for (const QString& text : error.texts()) {
+        err << "brenmoor-aliases: " << ControlPictures::shown(text) << '\n';
+    }
+    return AliasAdmin::Failure;
+}
+
+int failure(QTextStream& err, const QString& message) {
+    return failure(err, core::Error(message));
+}
+
+int usage(QTextStream& err, const QString& message) {
+    err << "brenmoor-aliases: " << message << "\nTry 'brenmoor-aliases --help'.\n";
+    return AliasAdmin::Usage;
+}
+
+int noSuchAlias(const QString& name, QTextStream& err) {
+    return failure(err, QStringLiteral("No alias named \"%1\".").arg(ControlPictures::shown(name)));
+}
+
+// A file named by --config is the one the user means: if it is not there, that is a mistake
+// to report, not an empty configuration. The default place, and the one the environment
+// names (where the window writes just the same), may not exist before the first alias.
+core::Result<> mustExist(const ConfigChoice& config) {
+    if (config.source != ConfigChoice::Source::Option) {
+        return {};
+    }
+    if (config.path.isEmpty()) {
+        return core::fail(QStringLiteral("--config names no file (the path is empty)"));
+    }
+    if (!QFileInfo::exists(config.path)) {
+        return core::fail(
+            QStringLiteral("%1: the configuration file does not exist").arg(QDir::toNativeSeparators(config.path)));
+    }
+    return {};
+}
+
+core::Result<engine::EngineConfig> readConfig(const ConfigChoice& config) {
+    if (const core::Result<> exists = mustExist(config); !exists) {
+        return exists.error();
+    }
+    return engine::ConfigFile(config.path).read();
+}
+
 QString serverName(const Alias& alias) {
     for (const auto& [key, value] : alias.parameters) {
         if (key == serverNameKey) {
@@ -27,137 +99,296 @@ QString serverName(const Alias& alias) {
     return {};
 }
 
-QJsonArray parametersJson(const Alias& alias) {
+// The same object for list and show: the parameters in the file's order, each as it is
+// written; a section without a TYPE line (a hand edit "TYPE = X" sets the key "TYPE ") has
+// no "type".
+QJsonObject aliasJson(const Alias& alias) {
     QJsonArray parameters;
     for (const auto& [key, value] : alias.parameters) {
         parameters.append(QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("value"), value}});
     }
-    return parameters;
+    QJsonObject object{{QStringLiteral("name"), alias.name}, {QStringLiteral("parameters"), parameters}};
+    if (!alias.type.isEmpty()) {
+        object.insert(QStringLiteral("type"), alias.type);
+    }
+    return object;
 }
 
 void printJson(QTextStream& out, const QJsonDocument& document) {
     out << QString::fromUtf8(document.toJson(QJsonDocument::Indented));
 }
 
-int list(const engine::EngineConfig& config, bool json, QTextStream& out) {
-    const QList<Alias> aliases = config.aliases();
-    if (json) {
+int list(const Invocation& call) {
+    const core::Result<engine::EngineConfig> read = readConfig(call.config);
+    if (!read) {
+        return failure(call.err, read.error());
+    }
+    const QList<Alias> aliases = read.value().aliases();
+    if (call.json) {
         QJsonArray array;
         for (const Alias& alias : aliases) {
-            array.append(QJsonObject{{QStringLiteral("name"), alias.name},
-                                     {QStringLiteral("type"), alias.type},
-                                     {QStringLiteral("serverName"), serverName(alias)}});
+            array.append(aliasJson(alias));
         }
-        printJson(out, QJsonDocument(array));
+        printJson(call.out, QJsonDocument(array));
         return AliasAdmin::Success;
     }
     for (const Alias& alias : aliases) {
-        out << ControlPictures::shown(alias.name) << '\t' << ControlPictures::shown(alias.type) << '\t'
-            << ControlPictures::shown(serverName(alias)) << '\n';
+        call.out << ControlPictures::shown(alias.name) << '\t' << ControlPictures::shown(alias.type) << '\t'
+                 << ControlPictures::shown(serverName(alias)) << '\n';
     }
     return AliasAdmin::Success;
 }
 
-int noSuchAlias(const QString& name, QTextStream& err) {
-    err << QStringLiteral("No alias named \"%1\".").arg(ControlPictures::shown(name)) << '\n';
-    return AliasAdmin::Failure;
-}
-
-int show(const engine::EngineConfig& config, const QString& name, bool json, QTextStream& out, QTextStream& err) {
-    const std::optional<Alias> alias = config.alias(name);
-    if (!alias) {
-        return noSuchAlias(name, err);
+int show(const Invocation& call) {
+    const core::Result<engine::EngineConfig> read = readConfig(call.config);
+    if (!read) {
+        return failure(call.err, read.error());
     }
-    if (json) {
-        printJson(out, QJsonDocument(QJsonObject{{QStringLiteral("name"), alias->name},
-                                                 {QStringLiteral("type"), alias->type},
-                                                 {QStringLiteral("parameters"), parametersJson(*alias)}}));
+    const QString& name = call.operands.at(0);
+    const std::optional<Alias> alias = read.value().alias(name);
+    if (!alias) {
+        return noSuchAlias(name, call.err);
+    }
+    if (call.json) {
+        printJson(call.out, QJsonDocument(aliasJson(*alias)));
         return AliasAdmin::Success;
     }
-    out << "TYPE=" << ControlPictures::shown(alias->type) << '\n';
+    if (!alias->type.isEmpty()) {
+        call.out << "TYPE=" << ControlPictures::shown(alias->type) << '\n';
+    }
     for (const auto& [key, value] : alias->parameters) {
-        out << ControlPictures::shown(key) << '=' << ControlPictures::shown(value) << '\n';
+        call.out << ControlPictures::shown(key) << '=' << ControlPictures::shown(value) << '\n';
     }
     return AliasAdmin::Success;
 }
 
-int usage(QTextStream& err, const QString& message) {
-    err << "brenmoor-aliases: " << message << "\nTry 'brenmoor-aliases --help'.\n";
-    return AliasAdmin::Usage;
+int remove(const Invocation& call) {
+    if (const core::Result<> exists = mustExist(call.config); !exists) {
+        return failure(call.err, exists.error());
+    }
+    const QString& name = call.operands.at(0);
+    if (const auto removed = engine::ConfigFile(call.config.path).remove(name); !removed) {
+        if (removed.error().code() == engine::status::NoSuchAlias) {
+            return noSuchAlias(name, call.err);
+        }
+        return failure(call.err, removed.error());
+    }
+    return AliasAdmin::Success;
 }
 
-} // namespace
+// The file is printed whole (relative to the current folder when it was given so), so that a
+// script may change folder before it uses it; whether it exists is not asked.
+int path(const Invocation& call) {
+    if (call.config.path.isEmpty()) {
+        return failure(call.err, mustExist(call.config).error());
+    }
+    const QString file = QDir::toNativeSeparators(QDir::current().absoluteFilePath(call.config.path));
+    QString source;
+    switch (call.config.source) {
+    case ConfigChoice::Source::Option:
+        source = QStringLiteral("--config");
+        break;
+    case ConfigChoice::Source::Environment:
+        source = QString::fromLatin1(engine::ConfigFile::PathVariable);
+        break;
+    case ConfigChoice::Source::Default:
+        source = QStringLiteral("default");
+        break;
+    }
+    if (call.json) {
+        printJson(call.out,
+                  QJsonDocument(QJsonObject{{QStringLiteral("path"), file}, {QStringLiteral("source"), source}}));
+    } else {
+        call.out << ControlPictures::shown(file) << '\t' << source << '\n';
+    }
+    return AliasAdmin::Success;
+}
 
-int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+// For the shell's completion: the names that begin with prefix, letter case ignored as the
+// tool ignores it, one per line and as they are. A name with a control character cannot be
+// typed on one line and is left out.
+int completeName(const ConfigChoice& config, const QString& prefix, QTextStream& out) {
+    const core::Result<engine::EngineConfig> read = readConfig(config);
+    if (!read) {
+        return AliasAdmin::Failure;
+    }
+    const QString folded = engine::EngineConfig::key(prefix);
+    for (const Alias& alias : read.value().aliases()) {
+        if (engine::EngineConfig::key(alias.name).startsWith(folded) &&
+            ControlPictures::shown(alias.name) == alias.name) {
+            out << alias.name << '\n';
+        }
+    }
+    return AliasAdmin::Success;
+}
+
+// One command: its name, the words it takes after it, the options of its own it accepts
+// (besides --config), and a line of help.
+struct Command {
+    QString name;
+    QString operands; // as the help shows them
+    qsizetype operandCount;
+    QString takes;       // for the usage error: "show takes one alias name"
+    QStringList options; // long names
+    QString summary;
+    int (*run)(const Invocation&);
+};
+
+const QList<Command>& commands() {
+    const QString json = QStringLiteral("json");
+    static const QList<Command> table = {
+        {QStringLiteral("list"),
+         QString(),
+         0,
+         QStringLiteral("no arguments"),
+         {json},
+         QStringLiteral("one line per alias: name, driver type and SERVER NAME, separated by tabs"),
+         list},
+        {QStringLiteral("show"),
+         QStringLiteral("NAME"),
+         1,
+         QStringLiteral("one alias name"),
+         {json},
+         QStringLiteral("the alias's driver type and parameters, one KEY=VALUE per line"),
+         show},
+        {QStringLiteral("remove"),
+         QStringLiteral("NAME"),
+         1,
+         QStringLiteral("one alias name"),
+         {},
+         QStringLiteral("removes the alias from the configuration"),
+         remove},
+        // test and add go here.
+        {QStringLiteral("path"),
+         QString(),
+         0,
+         QStringLiteral("no arguments"),
+         {json},
+         QStringLiteral("the configuration file in use, a tab, and what chose it"),
+         path},
+    };
+    return table;
+}
+
+const Command* findCommand(const QString& name) {
+    const QList<Command>& all = commands();
+    const auto found = std::find_if(all.begin(), all.end(), [&](const Command& c) { return c.name == name; });
+    return found == all.end() ? nullptr : &*found;
+}
+
+QString description() {
+    QString text = QStringLiteral("Lists, shows and removes the database engine's aliases, and tells which\n"
+                                  "configuration file holds them.\n\nCommands:\n");
+    qsizetype width = 0;
+    for (const Command& command : commands()) {
+        width = std::max(width, (command.name + u' ' + command.operands).trimmed().size());
+    }
+    for (const Command& command : commands()) {
+        text += QStringLiteral("  ") + (command.name + u' ' + command.operands).trimmed().leftJustified(width + 3) +
+                command.summary + u'\n';
+    }
+    text += QStringLiteral("\nA NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
+                           "alias does not exist, the file that --config names does not exist, the configuration\n"
+                           "cannot be read, parsed or written, or the output cannot be written; 2 for a usage error.");
+    return text;
+}
+
+// "--json is for list, show and path": the commands that accept an option.
+QString optionIsFor(const QString& option) {
+    QStringList names;
+    for (const Command& command : commands()) {
+        if (command.options.contains(option)) {
+            names.append(command.name);
+        }
+    }
+    const QString last = names.takeLast();
+    return QStringLiteral("--%1 is for %2")
+        .arg(option, names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
+int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Lists, shows and removes the database engine's aliases.\n\n"
-                       "Commands:\n"
-                       "  list          one line per alias: name, driver type and SERVER NAME, separated by tabs\n"
-                       "  show NAME     the alias's driver type and parameters, one KEY=VALUE per line\n"
-                       "  remove NAME   removes the alias from the configuration\n\n"
-                       "A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
-                       "alias does not exist or the configuration cannot be read, parsed or written, 2 for a\n"
-                       "usage error."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
+    parser.setApplicationDescription(description());
+    // Not addHelpOption(): it adds --help-all, for Qt's own options, which this tool has not.
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Prints this help."));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Prints the version."));
     const QCommandLineOption config(
         QStringLiteral("config"),
         QStringLiteral("The engine's configuration file (default: $BRENMOOR_ENGINE_CONFIG, else "
                        "$XDG_CONFIG_HOME/brenmoor/engine.cfg)."),
         QStringLiteral("path"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print list and show as JSON."));
-    parser.addOptions({config, json});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show or remove"));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the alias, for show and remove"),
-                                 QStringLiteral("[NAME]"));
+    QCommandLineOption completeNames(QStringLiteral("complete-name"), QString(), QStringLiteral("prefix"));
+    completeNames.setFlags(QCommandLineOption::HiddenFromHelp);
+    // The options a command accepts of its own (Command::options); add's go here.
+    const QList<QCommandLineOption> commandOptions = {
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show and path as JSON."))};
+    parser.addOptions({help, version, config, completeNames});
+    parser.addOptions(commandOptions);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands above"));
+    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("what the command takes"),
+                                 QStringLiteral("[arguments]"));
 
     // parse(), not process(): process() exits with 1 on a usage error, which means failure here.
     if (!parser.parse(arguments)) {
         return usage(err, parser.errorText());
     }
     if (parser.isSet(help)) {
-        out << parser.helpText();
-        return Success;
+        // The parser names the program by the path it was started by; the help names it plainly.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: brenmoor-aliases [options] command [arguments]"));
+        out << text;
+        return AliasAdmin::Success;
     }
     if (parser.isSet(version)) {
         out << "brenmoor-aliases " << BRENMOOR_VERSION << '\n';
-        return Success;
-    }
-    const QStringList positional = parser.positionalArguments();
-    const QString command = positional.value(0);
-    const bool takesName = command == QLatin1String("show") || command == QLatin1String("remove");
-    if (command != QLatin1String("list") && !takesName) {
-        return usage(err, command.isEmpty()
-                              ? QStringLiteral("a command is missing")
-                              : QStringLiteral("unknown command \"%1\"").arg(ControlPictures::shown(command)));
-    }
-    if (positional.size() != (takesName ? 2 : 1)) {
-        return usage(err, takesName ? QStringLiteral("%1 takes one alias name").arg(command)
-                                    : QStringLiteral("list takes no alias name"));
-    }
-    if (command == QLatin1String("remove") && parser.isSet(json)) {
-        return usage(err, QStringLiteral("--json is for list and show"));
+        return AliasAdmin::Success;
     }
 
-    const engine::ConfigFile file(parser.isSet(config) ? parser.value(config) : engine::ConfigFile::defaultPath());
-    if (command == QLatin1String("remove")) {
-        if (const auto removed = file.remove(positional.at(1)); !removed) {
-            if (removed.error().code() == engine::status::NoSuchAlias) {
-                return noSuchAlias(positional.at(1), err);
-            }
-            err << removed.error().message() << '\n';
-            return Failure;
+    ConfigChoice choice{engine::ConfigFile::defaultPath(), qEnvironmentVariableIsEmpty(engine::ConfigFile::PathVariable)
+                                                               ? ConfigChoice::Source::Default
+                                                               : ConfigChoice::Source::Environment};
+    if (parser.isSet(config)) {
+        choice = {parser.value(config), ConfigChoice::Source::Option};
+    }
+    QStringList positional = parser.positionalArguments();
+    if (parser.isSet(completeNames)) {
+        return positional.isEmpty() ? completeName(choice, parser.value(completeNames), out)
+                                    : usage(err, QStringLiteral("--complete-name takes no command"));
+    }
+
+    const QString name = positional.isEmpty() ? QString() : positional.takeFirst();
+    const Command* command = findCommand(name);
+    if (!command) {
+        return usage(err, name.isEmpty() ? QStringLiteral("a command is missing")
+                                         : QStringLiteral("unknown command \"%1\"").arg(ControlPictures::shown(name)));
+    }
+    if (positional.size() != command->operandCount) {
+        return usage(err, QStringLiteral("%1 takes %2").arg(command->name, command->takes));
+    }
+    for (const QCommandLineOption& option : commandOptions) {
+        const QString optionName = option.names().constLast();
+        if (parser.isSet(option) && !command->options.contains(optionName)) {
+            return usage(err, optionIsFor(optionName));
         }
-        return Success;
     }
-    const core::Result<engine::EngineConfig> read = file.read();
-    if (!read) {
-        err << read.error().message() << '\n';
-        return Failure;
+    return command->run(Invocation{positional, parser, choice, parser.isSet(QStringLiteral("json")), out, err});
+}
+
+} // namespace
+
+int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    int code = dispatch(arguments, out, err);
+    // A full disk shows only when the output is flushed: output cut short is not a success.
+    out.flush();
+    if (out.status() != QTextStream::Ok) {
+        const QIODevice* device = out.device();
+        err << "brenmoor-aliases: cannot write to standard output"
+            << (device ? QStringLiteral(": ") + device->errorString() : QString()) << '\n';
+        code = code == Success ? Failure : code;
     }
-    return command == QLatin1String("list") ? list(read.value(), parser.isSet(json), out)
-                                            : show(read.value(), positional.at(1), parser.isSet(json), out, err);
+    err.flush();
+    return code;
 }
 
 } // namespace brenmoor::aliases

@@ -1,7 +1,8 @@
 #pragma once
-// The engine's aliases from the command line: list them, show one, remove one. Reads and
-// changes the engine's configuration through the engine library only, so a removal takes the
-// same lock, reads the file afresh and replaces it atomically, as every other writer does.
+// The engine's aliases from the command line: list them, show one, remove one, and say which
+// configuration file holds them. Reads and changes the engine's configuration through the
+// engine library only, so a removal takes the same lock, reads the file afresh and replaces
+// it atomically, as every other writer does.
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +14,8 @@ class AliasAdmin {
 public:
     enum ExitCode { Success = 0, Failure = 1, Usage = 2 };
 
-    // arguments: the command line, the program's own name first. Prints to out and err.
+    // arguments: the command line, the program's own name first. Prints to out (standard
+    // output) and err; output that could not be written is a failure.
     static int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 };
 

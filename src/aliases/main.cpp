@@ -1,4 +1,5 @@
-// brenmoor-aliases: lists, shows and removes the database engine's aliases.
+// brenmoor-aliases: lists, shows and removes the database engine's aliases, and
+// tells which configuration file holds them.
 
 #include "aliases/AliasAdmin.h"
 

@@ -13,6 +13,15 @@
 
 namespace brenmoor::core {
 
+// The line of a text file that a failure is about, apart from the message's wording, so that
+// a command-line tool can print it as "FILE:LINE: reason". file is empty until a caller that
+// knows the file fills it in.
+struct ErrorLine {
+    QString file;
+    int line = 0;
+    QString reason;
+};
+
 class Error {
 public:
     explicit Error(QString text, std::uint32_t code = 0) : m_texts{std::move(text)}, m_code(code) {}
@@ -22,6 +31,12 @@ public:
     QString message() const { return m_texts.join(QLatin1Char('\n')); }
     // The engine's status for a failed call; 0 where there is none.
     std::uint32_t code() const { return m_code; }
+    // Set where the failure is about one line of a file.
+    const std::optional<ErrorLine>& line() const { return m_line; }
+    Error& setLine(ErrorLine line) {
+        m_line = std::move(line);
+        return *this;
+    }
 
     // This failure as the reason for a more general one: what, then these texts.
     Error under(const QString& what, std::uint32_t code) const {
@@ -33,6 +48,7 @@ public:
 private:
     QStringList m_texts;
     std::uint32_t m_code = 0;
+    std::optional<ErrorLine> m_line;
 };
 
 namespace detail {

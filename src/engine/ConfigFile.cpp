@@ -12,13 +12,17 @@ ConfigFile::ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops)
     : m_file(std::move(path), std::move(ops)) {}
 
 QString ConfigFile::defaultPath() {
-    return core::XdgPaths::storePath("BRENMOOR_ENGINE_CONFIG", core::XdgPaths::configHome(),
-                                     QStringLiteral("brenmoor/engine.cfg"));
+    return core::XdgPaths::storePath(PathVariable, core::XdgPaths::configHome(), QStringLiteral("brenmoor/engine.cfg"));
 }
 
 core::Error ConfigFile::invalid(const core::Error& parseError) const {
-    return core::fail(QStringLiteral("%1, %2.").arg(QDir::toNativeSeparators(path()), parseError.message()))
-        .under(QStringLiteral("Invalid configuration file."), parseError.code());
+    const QString file = QDir::toNativeSeparators(path());
+    core::Error error = core::fail(QStringLiteral("%1, %2.").arg(file, parseError.message()))
+                            .under(QStringLiteral("Invalid configuration file."), parseError.code());
+    if (const std::optional<core::ErrorLine>& line = parseError.line()) {
+        error.setLine({file, line->line, line->reason});
+    }
+    return error;
 }
 
 core::Result<EngineConfig> ConfigFile::read() const {

@@ -2,7 +2,7 @@
 // The engine's configuration file on disk. Every change is decided under the file's lock,
 // on a fresh read, and lands through an atomic replace; a file that cannot be parsed is
 // never rewritten. A failure's texts are what failed, then the file and the reason; its
-// code is the engine's status.
+// code is the engine's status, and a parse failure names its line apart (core::Error::line()).
 
 #include "core/AtomicFile.h"
 #include "core/Result.h"
@@ -20,6 +20,8 @@ public:
     // ops: the file operations its writes go through (the system's when null).
     explicit ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops = nullptr);
 
+    // The environment variable that names another file than the one in the config home.
+    static constexpr const char* PathVariable = "BRENMOOR_ENGINE_CONFIG";
     // $BRENMOOR_ENGINE_CONFIG, else $XDG_CONFIG_HOME/brenmoor/engine.cfg.
     static QString defaultPath();
     const QString& path() const { return m_file.path(); }

@@ -271,7 +271,8 @@ template <typename F> core::Result<> scan(const QByteArray& bytes, F f) {
         return reason.isEmpty();
     });
     if (!read) {
-        return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile);
+        return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile)
+            .setLine({QString(), lineNo, reason});
     }
     return {};
 }

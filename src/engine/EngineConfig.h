@@ -33,8 +33,8 @@ public:
     EngineConfig();
 
     // Parses a whole file; an empty text is an empty configuration. A failure's message
-    // names the line and the reason ("line 3: a string without its closing quote"), its code is
-    // status::InvalidConfigFile, and this object stays unchanged.
+    // names the line and the reason ("line 3: a string without its closing quote"), as does its
+    // line() apart; its code is status::InvalidConfigFile, and this object stays unchanged.
     core::Result<> parse(const QByteArray& bytes);
 
     // The file's text, header included.

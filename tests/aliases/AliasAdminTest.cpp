@@ -1,10 +1,12 @@
-// brenmoor-aliases as its user meets it: the plain and JSON forms of list and show, removal
-// that keeps the rest of the file byte for byte, and the exit code and message of every error.
+// brenmoor-aliases as its user meets it: the plain and JSON forms of list, show and path,
+// removal that keeps the rest of the file byte for byte, and the exit code and message of
+// every error, output that cannot be written among them.
 
 #include "aliases/AliasAdmin.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
@@ -73,23 +75,52 @@ TEST_F(AliasAdminTest, ShowsTypeAndParametersDecodedAndMatchesWithoutCase) {
                                     "SQLQRYMODE=SERVER\n"));
 }
 
-TEST_F(AliasAdminTest, JsonHoldsTheExactText) {
+// list gives each alias the object show gives; a parameter the section lacks (Stock's
+// SERVER NAME) is absent, not an empty text.
+TEST_F(AliasAdminTest, JsonHoldsTheExactTextAndListGivesWhatShowGives) {
     const Outcome list = run({QStringLiteral("list"), QStringLiteral("--json")});
     EXPECT_EQ(list.code, 0);
     EXPECT_EQ(list.out, QStringLiteral(R"([
     {
         "name": "Sales",
-        "serverName": "C:\\Data\\shop.gdb",
+        "parameters": [
+            {
+                "key": "SERVER NAME",
+                "value": "C:\\Data\\shop.gdb"
+            },
+            {
+                "key": "USER NAME",
+                "value": "sysdba"
+            }
+        ],
         "type": "INTRBASE"
     },
     {
         "name": "Αρχείο \"2001\"",
-        "serverName": "/srv/a\tb\nc d.gdb",
+        "parameters": [
+            {
+                "key": "SERVER NAME",
+                "value": "/srv/a\tb\nc d.gdb"
+            },
+            {
+                "key": "USER NAME",
+                "value": "o'brien"
+            },
+            {
+                "key": "SQLQRYMODE",
+                "value": "SERVER"
+            }
+        ],
         "type": "INTRBASE"
     },
     {
         "name": "Stock",
-        "serverName": "",
+        "parameters": [
+            {
+                "key": "USER NAME",
+                "value": "clerk"
+            }
+        ],
         "type": "INTRBASE"
     }
 ]
@@ -110,6 +141,31 @@ TEST_F(AliasAdminTest, JsonHoldsTheExactText) {
     ],
     "type": "INTRBASE"
 }
+)"));
+}
+
+// A hand edit with blanks around "=" is read as written: the key "TYPE " with the value
+// " INTRBASE", so the alias has no driver type, and none is made up for it.
+TEST_F(AliasAdminTest, AHandEditedTypeWithBlanksIsAParameterAndTheTypeIsAbsent) {
+    ScratchHome::writeFile(path, "# Brenmoor engine configuration, format 1\n[Hand]\nTYPE = INTRBASE\nSERVER NAME=\n");
+    EXPECT_EQ(run({QStringLiteral("list")}).out, QStringLiteral("Hand\t\t\n"));
+    EXPECT_EQ(run({QStringLiteral("show"), QStringLiteral("hand")}).out,
+              QStringLiteral("TYPE = INTRBASE\nSERVER NAME=\n"));
+    EXPECT_EQ(run({QStringLiteral("list"), QStringLiteral("--json")}).out, QStringLiteral(R"([
+    {
+        "name": "Hand",
+        "parameters": [
+            {
+                "key": "TYPE ",
+                "value": " INTRBASE"
+            },
+            {
+                "key": "SERVER NAME",
+                "value": ""
+            }
+        ]
+    }
+]
 )"));
 }
 
@@ -135,25 +191,68 @@ TEST_F(AliasAdminTest, UnknownAliasFailsAndWritesNothing) {
         const Outcome r = run({command, QStringLiteral("Sales\nEast")});
         EXPECT_EQ(r.code, 1) << command.toStdString();
         EXPECT_EQ(r.out, QString());
-        EXPECT_EQ(r.err, QStringLiteral("No alias named \"Sales\u240AEast\".\n"));
+        EXPECT_EQ(r.err, QStringLiteral("brenmoor-aliases: No alias named \"Sales\u240AEast\".\n"));
         EXPECT_EQ(ScratchHome::readFile(path), config);
     }
 }
 
-TEST_F(AliasAdminTest, AnEmptyOrMissingConfigurationListsNothing) {
+TEST_F(AliasAdminTest, AnEmptyConfigurationListsNothing) {
     for (const QByteArray& bytes : {QByteArray(), QByteArray("# Brenmoor engine configuration, format 1\n")}) {
         ScratchHome::writeFile(path, bytes);
         const Outcome r = run({QStringLiteral("list")});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, QString());
+        EXPECT_EQ(r.err, QString());
     }
-    const QString missing = home.path(QStringLiteral("none/engine.cfg"));
-    const Outcome r = run({QStringLiteral("--config"), missing, QStringLiteral("list"), QStringLiteral("--json")});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, QStringLiteral("[\n]\n"));
-    EXPECT_FALSE(QFile::exists(missing));
 }
 
+// A file that --config names is the one the user means: not there (or no path at all), it is
+// an error that names it. The default place, and the file the environment names (the window
+// creates it there too), not there yet is a configuration without aliases.
+TEST_F(AliasAdminTest, AMissingFileIsAnErrorOnlyWhereConfigNamesIt) {
+    const QString missing = home.path(QStringLiteral("none/engine.cfg"));
+    const QString defaultPath = home.configHome() + QStringLiteral("/brenmoor/engine.cfg");
+    const QString notThere =
+        QStringLiteral("brenmoor-aliases: %1: the configuration file does not exist\n").arg(missing);
+    const QString noPath = QStringLiteral("brenmoor-aliases: --config names no file (the path is empty)\n");
+    const QString noSales = QStringLiteral("brenmoor-aliases: No alias named \"Sales\".\n");
+    struct Case {
+        QByteArray environment; // BRENMOOR_ENGINE_CONFIG
+        QStringList arguments;
+        int code;
+        QString out;
+        QString err;
+    };
+    const QByteArray viaEnvironment = QFile::encodeName(missing);
+    const QList<Case> cases = {
+        {{}, {QStringLiteral("--config"), missing, QStringLiteral("list")}, 1, {}, notThere},
+        {{}, {QStringLiteral("--config=") + missing, QStringLiteral("show"), QStringLiteral("Sales")}, 1, {}, notThere},
+        {{}, {QStringLiteral("--config"), missing, QStringLiteral("remove"), QStringLiteral("Sales")}, 1, {}, notThere},
+        {{}, {QStringLiteral("--config"), QString(), QStringLiteral("list")}, 1, {}, noPath},
+        {{}, {QStringLiteral("--config="), QStringLiteral("show"), QStringLiteral("Sales")}, 1, {}, noPath},
+        {{}, {QStringLiteral("--config"), QString(), QStringLiteral("remove"), QStringLiteral("Sales")}, 1, {}, noPath},
+        {{}, {QStringLiteral("--config"), QString(), QStringLiteral("path")}, 1, {}, noPath},
+        {viaEnvironment, {QStringLiteral("list"), QStringLiteral("--json")}, 0, QStringLiteral("[\n]\n"), {}},
+        {viaEnvironment, {QStringLiteral("show"), QStringLiteral("Sales")}, 1, {}, noSales},
+        {viaEnvironment, {QStringLiteral("remove"), QStringLiteral("Sales")}, 1, {}, noSales},
+        {{}, {QStringLiteral("list")}, 0, {}, {}},
+        {{}, {QStringLiteral("show"), QStringLiteral("Sales")}, 1, {}, noSales},
+        {{}, {QStringLiteral("remove"), QStringLiteral("Sales")}, 1, {}, noSales},
+    };
+    for (const Case& c : cases) {
+        home.setEnv("BRENMOOR_ENGINE_CONFIG", c.environment);
+        const Outcome r = run(c.arguments);
+        const std::string what = c.environment.toStdString() + " " + c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.code, c.code) << what;
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_FALSE(QFile::exists(missing)) << what;
+        EXPECT_FALSE(QFile::exists(defaultPath)) << what;
+    }
+}
+
+// "FILE:LINE: reason" after the program's name, as compilers write it; the window's own
+// wording of the same failure is the engine's tests' concern.
 TEST_F(AliasAdminTest, AConfigurationThatCannotBeParsedIsReportedAndNeverRewritten) {
     const QByteArray broken = "# Brenmoor engine configuration, format 1\n[Sales]\nTYPE=\"open\n";
     ScratchHome::writeFile(path, broken);
@@ -163,43 +262,143 @@ TEST_F(AliasAdminTest, AConfigurationThatCannotBeParsedIsReportedAndNeverRewritt
         const Outcome r = run(arguments);
         EXPECT_EQ(r.code, 1) << arguments.join(u' ').toStdString();
         EXPECT_EQ(r.out, QString());
-        EXPECT_TRUE(r.err.contains(QDir::toNativeSeparators(path))) << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("line 3"))) << r.err.toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("brenmoor-aliases: %1:3: a string without its closing quote\n").arg(path));
         EXPECT_EQ(ScratchHome::readFile(path), broken);
     }
+    // The reason holds a name from the file: its line break is shown, not obeyed.
+    ScratchHome::writeFile(path, "# Brenmoor engine configuration, format 1\n[\"a\\nb\"]\n[\"A\\nB\"]\n");
+    EXPECT_EQ(run({QStringLiteral("list")}).err,
+              QStringLiteral("brenmoor-aliases: %1:3: the alias \"A\u240AB\" appears a second time\n").arg(path));
 }
 
-TEST_F(AliasAdminTest, AFileThatCannotBeReadFails) {
+TEST_F(AliasAdminTest, AFileThatCannotBeReadFailsWithEachLineNamingTheProgram) {
     // A folder where the file should be: reading it fails for root as for anyone.
     const Outcome r = run({QStringLiteral("--config"), home.root(), QStringLiteral("list")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains(home.root())) << r.err.toStdString();
+    EXPECT_EQ(r.err, QStringLiteral("brenmoor-aliases: Cannot read the configuration file.\n"
+                                    "brenmoor-aliases: %1: cannot read: file to open is a directory\n")
+                         .arg(home.root()));
+}
+
+TEST_F(AliasAdminTest, PathTellsTheFileAndWhatChoseIt) {
+    struct Case {
+        QByteArray environment; // BRENMOOR_ENGINE_CONFIG
+        QStringList arguments;
+        QString out;
+    };
+    const QString cwd = QDir::currentPath();
+    const QList<Case> cases = {
+        {QFile::encodeName(path), {QStringLiteral("path")}, path + QStringLiteral("\tBRENMOOR_ENGINE_CONFIG\n")},
+        {"rel dir/e.cfg", {QStringLiteral("path")}, cwd + QStringLiteral("/rel dir/e.cfg\tBRENMOOR_ENGINE_CONFIG\n")},
+        {{}, {QStringLiteral("path")}, home.configHome() + QStringLiteral("/brenmoor/engine.cfg\tdefault\n")},
+        // Named by --config: a file that is not there yet is still the one that would be used.
+        {QFile::encodeName(path),
+         {QStringLiteral("--config"), QStringLiteral("/nowhere/a\tb.cfg"), QStringLiteral("path")},
+         QStringLiteral("/nowhere/a\u2409b.cfg\t--config\n")},
+        {{}, {QStringLiteral("path"), QStringLiteral("--config=x.cfg")}, cwd + QStringLiteral("/x.cfg\t--config\n")},
+        {{},
+         {QStringLiteral("path"), QStringLiteral("--json"), QStringLiteral("--config"),
+          QStringLiteral("/nowhere/a\tb.cfg")},
+         QStringLiteral("{\n    \"path\": \"/nowhere/a\\tb.cfg\",\n    \"source\": \"--config\"\n}\n")},
+        {QFile::encodeName(path),
+         {QStringLiteral("--json"), QStringLiteral("path")},
+         QStringLiteral("{\n    \"path\": \"%1\",\n    \"source\": \"BRENMOOR_ENGINE_CONFIG\"\n}\n").arg(path)},
+    };
+    for (const Case& c : cases) {
+        home.setEnv("BRENMOOR_ENGINE_CONFIG", c.environment);
+        const Outcome r = run(c.arguments);
+        const std::string what = c.environment.toStdString() + " " + c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.code, 0) << what;
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, QString()) << what;
+    }
+}
+
+// The program itself, its standard output on a full device: every command that prints
+// fails with the system's reason, where it used to exit 0 with the output lost.
+TEST_F(AliasAdminTest, OutputThatCannotBeWrittenFails) {
+    const QList<QStringList> cases = {
+        {QStringLiteral("list")},
+        {QStringLiteral("list"), QStringLiteral("--json")},
+        {QStringLiteral("show"), QStringLiteral("Sales")},
+        {QStringLiteral("show"), QStringLiteral("--json"), QStringLiteral("Sales")},
+        {QStringLiteral("path")},
+        {QStringLiteral("--version")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& arguments : cases) {
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(BRENMOOR_ALIASES), arguments);
+        ASSERT_TRUE(process.waitForFinished(60000)) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 1) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(process.readAllStandardError(),
+                  QByteArray("brenmoor-aliases: cannot write to standard output: No space left on device\n"))
+            << arguments.join(u' ').toStdString();
+    }
 }
 
 TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
-    const QList<QStringList> cases = {
-        {},
-        {QStringLiteral("frob")},
-        {QStringLiteral("show")},
-        {QStringLiteral("remove"), QStringLiteral("a"), QStringLiteral("b")},
-        {QStringLiteral("list"), QStringLiteral("Sales")},
-        {QStringLiteral("--bogus"), QStringLiteral("list")},
-        {QStringLiteral("remove"), QStringLiteral("--json"), QStringLiteral("Sales")},
-        {QStringLiteral("list"), QStringLiteral("--config")},
+    struct Case {
+        QStringList arguments;
+        QString message;
     };
-    for (const QStringList& arguments : cases) {
-        const Outcome r = run(arguments);
-        EXPECT_EQ(r.code, 2) << arguments.join(u' ').toStdString();
-        EXPECT_TRUE(r.err.startsWith(QStringLiteral("brenmoor-aliases: "))) << r.err.toStdString();
+    const QList<Case> cases = {
+        {{}, QStringLiteral("a command is missing")},
+        {{QStringLiteral("frob")}, QStringLiteral("unknown command \"frob\"")},
+        {{QStringLiteral("show")}, QStringLiteral("show takes one alias name")},
+        {{QStringLiteral("remove"), QStringLiteral("a"), QStringLiteral("b")},
+         QStringLiteral("remove takes one alias name")},
+        {{QStringLiteral("list"), QStringLiteral("Sales")}, QStringLiteral("list takes no arguments")},
+        {{QStringLiteral("path"), QStringLiteral("Sales")}, QStringLiteral("path takes no arguments")},
+        {{QStringLiteral("--bogus"), QStringLiteral("list")}, QStringLiteral("Unknown option 'bogus'.")},
+        {{QStringLiteral("--help-all")}, QStringLiteral("Unknown option 'help-all'.")},
+        {{QStringLiteral("remove"), QStringLiteral("--json"), QStringLiteral("Sales")},
+         QStringLiteral("--json is for list, show and path")},
+        {{QStringLiteral("list"), QStringLiteral("--config")}, QStringLiteral("Missing value after '--config'.")},
+        {{QStringLiteral("--complete-name"), QStringLiteral("S"), QStringLiteral("list")},
+         QStringLiteral("--complete-name takes no command")},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.arguments);
+        EXPECT_EQ(r.code, 2) << c.arguments.join(u' ').toStdString();
+        EXPECT_EQ(r.err, QStringLiteral("brenmoor-aliases: %1\nTry 'brenmoor-aliases --help'.\n").arg(c.message));
         EXPECT_EQ(r.out, QString());
     }
     EXPECT_EQ(ScratchHome::readFile(path), config);
 }
 
+// The help lists what works: every command and option in it is one the tool accepts.
 TEST_F(AliasAdminTest, HelpAndVersion) {
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.code, 0);
-    EXPECT_TRUE(help.out.contains(QStringLiteral("remove NAME"))) << help.out.toStdString();
+    EXPECT_EQ(help.out, QStringLiteral(R"(Usage: brenmoor-aliases [options] command [arguments]
+Lists, shows and removes the database engine's aliases, and tells which
+configuration file holds them.
+
+Commands:
+  list          one line per alias: name, driver type and SERVER NAME, separated by tabs
+  show NAME     the alias's driver type and parameters, one KEY=VALUE per line
+  remove NAME   removes the alias from the configuration
+  path          the configuration file in use, a tab, and what chose it
+
+A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the
+alias does not exist, the file that --config names does not exist, the configuration
+cannot be read, parsed or written, or the output cannot be written; 2 for a usage error.
+
+Options:
+  -h, --help       Prints this help.
+  -v, --version    Prints the version.
+  --config <path>  The engine's configuration file (default:
+                   $BRENMOOR_ENGINE_CONFIG, else
+                   $XDG_CONFIG_HOME/brenmoor/engine.cfg).
+  --json           Print list, show and path as JSON.
+
+Arguments:
+  command          one of the commands above
+  arguments        what the command takes
+)"));
     const Outcome version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, QStringLiteral("brenmoor-aliases 1.0.0\n"));

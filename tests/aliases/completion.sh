@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The bash completion of brenmoor-aliases, driven as bash drives it: the line and its words
+# (split where bash splits them, at "=" and ":" too) set, the function called, and what it
+# offers compared one by one. The names come from the tool, with the file --config names.
+# Usage: completion.sh <brenmoor-aliases.bash-completion> <brenmoor-aliases>
+set -euo pipefail
+completion=$(realpath "$1")
+tool=$(realpath "$2")
+framework=/usr/share/bash-completion/bash_completion
+[ -r "$framework" ] || { echo "FAIL: bash-completion is missing (scripts/bootstrap test installs it)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export PATH="$(dirname "$tool"):$PATH" LC_ALL=C.UTF-8
+mkdir -p "$work/some dir"
+export BRENMOOR_ENGINE_CONFIG="$work/engine.cfg"
+cat >"$BRENMOOR_ENGINE_CONFIG" <<'EOF'
+# Brenmoor engine configuration, format 1
+[Shop floor]
+TYPE=INTRBASE
+[shopkeeper's]
+TYPE=INTRBASE
+[Αρχείο "2001"]
+TYPE=INTRBASE
+[Sales]
+TYPE=INTRBASE
+["tab\there"]
+TYPE=INTRBASE
+[db:prod]
+TYPE=INTRBASE
+EOF
+other="$work/some dir/other.cfg"
+printf '# Brenmoor engine configuration, format 1\n[Other $HOME]\nTYPE=INTRBASE\n' >"$other"
+
+failures=0
+# check LINE WORD... :: OFFER...: completes at the end of LINE, whose words (the last one
+# under the cursor) are WORD...; the offers must be OFFER..., in that order.
+check() {
+  local line=$1 words=() expected=() got
+  shift
+  while [[ $1 != '::' ]]; do
+    words+=("$1")
+    shift
+  done
+  shift
+  expected=("$@")
+  got=$(bash -c '
+    source "$1"
+    source "$2"
+    COMP_LINE=$3 COMP_POINT=${#3}
+    shift 3
+    COMP_WORDS=("$@") COMP_CWORD=$(($# - 1))
+    _brenmoor_aliases brenmoor-aliases "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+    printf "%s\n" "${COMPREPLY[@]}"' _ "$framework" "$completion" "$line" "${words[@]}")
+  local want=""
+  [ ${#expected[@]} -eq 0 ] || want=$(printf '%s\n' "${expected[@]}")
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: [$line]"$'\n'"  offered:"$'\n'"$got"$'\n'"  expected:"$'\n'"$want" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+# The commands, then the options (--json only where the command takes it).
+check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove path
+check 'brenmoor-aliases s' brenmoor-aliases s :: show
+check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json
+check 'brenmoor-aliases remove --' brenmoor-aliases remove -- :: --config --help --version
+
+# Every name that can be typed, each quoted into one word; the one with a tab cannot be.
+check 'brenmoor-aliases remove ' brenmoor-aliases remove '' :: \
+  'Shop\ floor' "shopkeeper\\'s" 'Αρχείο\ \"2001\"' Sales db:prod
+# Letter case ignored, Greek included.
+check 'brenmoor-aliases show sh' brenmoor-aliases show sh :: 'Shop\ floor' "shopkeeper\\'s"
+check 'brenmoor-aliases show ΑΡΧ' brenmoor-aliases show ΑΡΧ :: 'Αρχείο\ \"2001\"'
+# What is typed already is read as the shell reads it: a backslash, an open quote (the
+# offer then goes inside that quote, which the line editor closes).
+check 'brenmoor-aliases show Shop\ f' brenmoor-aliases show 'Shop\ f' :: 'Shop\ floor'
+check 'brenmoor-aliases show "αρ' brenmoor-aliases show '"αρ' :: 'Αρχείο \"2001\"'
+check "brenmoor-aliases show 'shopk" brenmoor-aliases show "'shopk" :: "shopkeeper'\\''s"
+# The line editor replaces only what follows the colon.
+check 'brenmoor-aliases show db:p' brenmoor-aliases show db : p :: prod
+# One name only, after options too; none for list or path.
+check 'brenmoor-aliases show --json S' brenmoor-aliases show --json S :: 'Shop\ floor' "shopkeeper\\'s" Sales
+check 'brenmoor-aliases show Sales ' brenmoor-aliases show Sales '' ::
+check 'brenmoor-aliases list ' brenmoor-aliases list '' ::
+check 'brenmoor-aliases path ' brenmoor-aliases path '' ::
+
+# --config, in both forms and quoted: the names come from that file.
+check "brenmoor-aliases --config \"$other\" show " brenmoor-aliases --config "\"$other\"" show '' :: \
+  "Other\\ \\\$HOME"
+check "brenmoor-aliases --config=${other// /\\ } remove O" \
+  brenmoor-aliases --config = "${other// /\\ }" remove O :: "Other\\ \\\$HOME"
+check "brenmoor-aliases remove --config '$other' o" brenmoor-aliases remove --config "'$other'" o :: \
+  "Other\\ \\\$HOME"
+# A file that is not there offers nothing (the tool's error is not shown).
+check 'brenmoor-aliases --config /nowhere.cfg show ' brenmoor-aliases --config /nowhere.cfg show '' ::
+# The file itself, after "--config " and "--config=".
+check "brenmoor-aliases --config $work/engine.c" brenmoor-aliases --config "$work/engine.c" :: "$work/engine.cfg"
+check "brenmoor-aliases --config=$work/engine.c" brenmoor-aliases --config = "$work/engine.c" :: "$work/engine.cfg"
+
+[ "$failures" -eq 0 ] || { echo "FAIL: $failures completion cases" >&2; exit 1; }
+echo "PASS: bash completion"
