@@ -198,11 +198,10 @@ int makeFolders(const QString& dir) {
     if (::mkdir(path.constData(), 0777) == 0) {
         return 0;
     }
+    // Something under that name already: a folder will do, anything else is the reason.
+    const int err = errno;
     struct stat st {};
-    if (errno != EEXIST || ::stat(path.constData(), &st) != 0) {
-        return errno;
-    }
-    return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return err == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : err;
 }
 
 // When the folder last changed: each file a holder of the lock replaces changes it.

@@ -184,10 +184,16 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     // A file where a folder should be, above the file's folder or as the folder itself: the
     // reason given is that step's own.
     ScratchHome::writeFile(dir.filePath(QStringLiteral("plain")), "x");
-    for (const QString& folder : {dir.filePath(QStringLiteral("plain/sub")), dir.filePath(QStringLiteral("plain"))}) {
-        const Result<bool> blocked = AtomicFile(folder + QStringLiteral("/store.txt")).update(writeNew());
-        ASSERT_FALSE(blocked.ok());
-        EXPECT_EQ(blocked.error().message(), folder + QStringLiteral(": cannot create the folder: Not a directory"));
+    const struct {
+        QString folder;
+        const char* reason;
+    } blocked[] = {{.folder = dir.filePath(QStringLiteral("plain/sub")), .reason = "Not a directory"},
+                   {.folder = dir.filePath(QStringLiteral("plain")), .reason = "File exists"}};
+    for (const auto& b : blocked) {
+        const Result<bool> written = AtomicFile(b.folder + QStringLiteral("/store.txt")).update(writeNew());
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(written.error().message(),
+                  b.folder + QStringLiteral(": cannot create the folder: ") + QLatin1String(b.reason));
     }
 }
 
