@@ -54,6 +54,9 @@ Result<> RegFileStore::refresh() {
 
 Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
                               const std::function<void(RegFile&)>& apply) {
+    // Made on a copy, so that the parsed file still matches its bytes when the change is asked
+    // again under the lock.
+    RegFile changed;
     QByteArray written;
     const Result<bool> result =
         m_file.update([&](const AtomicFile::Snapshot& snap) -> Result<std::optional<QByteArray>> {
@@ -63,18 +66,17 @@ Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace
             if (inPlace(m_data)) {
                 return std::nullopt;
             }
-            // The copy is the file's again only once it holds what was written.
-            m_loaded = false;
-            apply(m_data);
-            written = m_data.serialize();
+            changed = m_data;
+            apply(changed);
+            written = changed.serialize();
             return std::optional(written);
         });
     if (!result.ok()) {
         return result.error();
     }
     if (result.value()) {
+        m_data = std::move(changed);
         m_bytes = written;
-        m_loaded = true;
     }
     return {};
 }
