@@ -31,6 +31,7 @@ TEST(BackslashEscape, WhatIsWrittenReadsBack) {
         {.format = &withCodePoints,
          .text = QStringLiteral("\t\x01\x1b\x7f\u00e9\n"),
          .written = QStringLiteral("\\t\\u0001\\u001b\\u007f\u00e9\\n")},
+        {.format = &withCodePoints, .text = QStringLiteral("\x1a\x1f"), .written = QStringLiteral("\\u001a\\u001f")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -46,7 +47,9 @@ TEST(BackslashEscape, WhatIsWrittenReadsBack) {
     }
     // Any letter case of the digits, as people write them.
     qsizetype pos = 0;
-    EXPECT_EQ(withCodePoints.readQuoted(u"\"\\u00E9\\u00e9\"", pos).value(), QStringLiteral("\u00e9\u00e9"));
+    const Result<QString> anyCase = withCodePoints.readQuoted(u"\"\\u00E9\\u00e9\\u001A\\u001F\"", pos);
+    ASSERT_TRUE(anyCase) << anyCase.error().message().toStdString();
+    EXPECT_EQ(anyCase.value(), QStringLiteral("\u00e9\u00e9\x1a\x1f"));
 }
 
 TEST(BackslashEscape, ReadingRefusesWhatTheFormatDoesNotWrite) {
@@ -57,6 +60,12 @@ TEST(BackslashEscape, ReadingRefusesWhatTheFormatDoesNotWrite) {
     } cases[] = {
         {.format = &plain, .text = u"\"a\\tb\"", .reason = "unknown escape \\t in a string"},
         {.format = &plain, .text = u"\"\\u0041\"", .reason = "unknown escape \\u in a string"},
+        // The characters just outside each range of digits.
+        {.format = &withCodePoints, .text = u"\"\\u00/1\"", .reason = "a \\u escape needs four hexadecimal digits"},
+        {.format = &withCodePoints, .text = u"\"\\u00:1\"", .reason = "a \\u escape needs four hexadecimal digits"},
+        {.format = &withCodePoints, .text = u"\"\\u00@1\"", .reason = "a \\u escape needs four hexadecimal digits"},
+        {.format = &withCodePoints, .text = u"\"\\u00G1\"", .reason = "a \\u escape needs four hexadecimal digits"},
+        {.format = &withCodePoints, .text = u"\"\\u00`1\"", .reason = "a \\u escape needs four hexadecimal digits"},
         {.format = &withCodePoints, .text = u"\"\\u00g1\"", .reason = "a \\u escape needs four hexadecimal digits"},
         {.format = &withCodePoints, .text = u"\"\\u+041\"", .reason = "a \\u escape needs four hexadecimal digits"},
         {.format = &withCodePoints, .text = u"\"\\u00", .reason = "a \\u escape needs four hexadecimal digits"},
