@@ -1,5 +1,6 @@
 #include "aliases/AliasAdmin.h"
 
+#include "aliases/ConnectionCheck.h"
 #include "core/ControlPictures.h"
 #include "engine/ConfigFile.h"
 #include "engine/EngineStatus.h"
@@ -91,14 +92,16 @@ int usage(QTextStream& err, const QString& message) {
 int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Lists, shows and removes the database engine's aliases.\n\n"
+        QStringLiteral("Lists, shows, tests and removes the database engine's aliases.\n\n"
                        "Commands:\n"
                        "  list          one line per alias: name, driver type and SERVER NAME, separated by tabs\n"
                        "  show NAME     the alias's driver type and parameters, one KEY=VALUE per line\n"
+                       "  test NAME     opens the alias's database as its user and prints the engine's and the\n"
+                       "                file's versions (password: $ISC_PASSWORD, else asked for on a terminal)\n"
                        "  remove NAME   removes the alias from the configuration\n\n"
                        "A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
-                       "alias does not exist or the configuration cannot be read, parsed or written, 2 for a\n"
-                       "usage error."));
+                       "alias does not exist or the configuration cannot be read, parsed or written, or test\n"
+                       "cannot open the database, 2 for a usage error."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption config(
@@ -106,10 +109,10 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
         QStringLiteral("The engine's configuration file (default: $BRENMOOR_ENGINE_CONFIG, else "
                        "$XDG_CONFIG_HOME/brenmoor/engine.cfg)."),
         QStringLiteral("path"));
-    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print list and show as JSON."));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("Print list, show and test as JSON."));
     parser.addOptions({config, json});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show or remove"));
-    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the alias, for show and remove"),
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("list, show, test or remove"));
+    parser.addPositionalArgument(QStringLiteral("NAME"), QStringLiteral("the alias, for show, test and remove"),
                                  QStringLiteral("[NAME]"));
 
     // parse(), not process(): process() exits with 1 on a usage error, which means failure here.
@@ -126,7 +129,8 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
     }
     const QStringList positional = parser.positionalArguments();
     const QString command = positional.value(0);
-    const bool takesName = command == QLatin1String("show") || command == QLatin1String("remove");
+    const bool takesName =
+        command == QLatin1String("show") || command == QLatin1String("remove") || command == QLatin1String("test");
     if (command != QLatin1String("list") && !takesName) {
         return usage(err, command.isEmpty()
                               ? QStringLiteral("a command is missing")
@@ -137,7 +141,7 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
                                     : QStringLiteral("list takes no alias name"));
     }
     if (command == QLatin1String("remove") && parser.isSet(json)) {
-        return usage(err, QStringLiteral("--json is for list and show"));
+        return usage(err, QStringLiteral("--json is for list, show and test"));
     }
 
     const engine::ConfigFile file(parser.isSet(config) ? parser.value(config) : engine::ConfigFile::defaultPath());
@@ -155,6 +159,10 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
     if (!read) {
         err << read.error().message() << '\n';
         return Failure;
+    }
+    if (command == QLatin1String("test")) {
+        const std::optional<Alias> alias = read.value().alias(positional.at(1));
+        return alias ? ConnectionCheck::run(*alias, parser.isSet(json), out, err) : noSuchAlias(positional.at(1), err);
     }
     return command == QLatin1String("list") ? list(read.value(), parser.isSet(json), out)
                                             : show(read.value(), positional.at(1), parser.isSet(json), out, err);

@@ -1,4 +1,4 @@
-// brenmoor-aliases: lists, shows and removes the database engine's aliases.
+// brenmoor-aliases: lists, shows, tests and removes the database engine's aliases.
 
 #include "aliases/AliasAdmin.h"
 

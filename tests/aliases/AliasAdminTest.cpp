@@ -7,26 +7,11 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include "AdminRun.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
-using brenmoor::aliases::AliasAdmin;
-
 namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& arguments) {
-    Outcome r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = AliasAdmin::run(QStringList{QStringLiteral("brenmoor-aliases")} + arguments, out, err);
-    return r;
-}
 
 // Three aliases, with a comment and a line the engine does not know between them. The second
 // holds what a terminal or a tab-separated list would misread: a tab and a line break in its
@@ -181,6 +166,7 @@ TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
         {},
         {QStringLiteral("frob")},
         {QStringLiteral("show")},
+        {QStringLiteral("test")},
         {QStringLiteral("remove"), QStringLiteral("a"), QStringLiteral("b")},
         {QStringLiteral("list"), QStringLiteral("Sales")},
         {QStringLiteral("--bogus"), QStringLiteral("list")},
