@@ -136,13 +136,6 @@ int ConnectionCheck::run(const Alias& alias, bool json, QTextStream& out, QTextS
     }
 
     const bool onServer = isOnServer(database);
-    std::optional<QString> password;
-    if (qEnvironmentVariableIsSet("ISC_PASSWORD")) {
-        password = qEnvironmentVariable("ISC_PASSWORD");
-    } else if (onServer) {
-        password = promptedPassword(QStringLiteral("Password for %1 at %2: ").arg(user, database), err);
-    }
-
     // Qt hands the client the name in UTF-8 whatever the locale, and the client reads it in the
     // locale's character set: under one that is not UTF-8 ("C") a non-ASCII path would not open.
     if (qstrcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
@@ -156,6 +149,14 @@ int ConnectionCheck::run(const Alias& alias, bool json, QTextStream& out, QTextS
             failure = QStringLiteral("Qt's Firebird driver (QIBASE) cannot be loaded: the Firebird client library it "
                                      "needs is in the Debian package libfbclient2");
         } else {
+            std::optional<QString> password;
+            if (qEnvironmentVariableIsSet("ISC_PASSWORD")) {
+                password = qEnvironmentVariable("ISC_PASSWORD");
+            } else if (onServer) {
+                password = promptedPassword(QStringLiteral("Password for %1 at %2: ")
+                                                .arg(ControlPictures::shown(user), ControlPictures::shown(database)),
+                                            err);
+            }
             db.setDatabaseName(database);
             db.setUserName(user);
             db.setPassword(password.value_or(QString()));
