@@ -46,7 +46,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, qt6-wayland, shared-mime-info, des
 # The event sounds: libcanberra is loaded with the first beep and the theme holds the sounds.
 # Recommended, not required: without them the bell rings instead. (GIO, which reads the
 # desktop's setting, is in libglib2.0-0, which Qt itself depends on.)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0, sound-theme-freedesktop")
+# brenmoor-aliases test opens an alias's database through Qt's Firebird driver, which needs the
+# Firebird client; only that command uses them, so they are recommended. A local database file
+# needs Firebird's embedded engine as well, which is suggested: aliases may name a server instead.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0, sound-theme-freedesktop, libqt6sql6-ibase, libfbclient2")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Folders as Debian wants them whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

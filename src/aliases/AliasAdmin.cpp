@@ -1,5 +1,6 @@
 #include "aliases/AliasAdmin.h"
 
+#include "aliases/ConnectionCheck.h"
 #include "core/ControlPictures.h"
 #include "engine/ConfigFile.h"
 #include "engine/EngineStatus.h"
@@ -139,15 +140,25 @@ int list(const Invocation& call) {
     return AliasAdmin::Success;
 }
 
-int show(const Invocation& call) {
+// The alias that show and test name, read afresh; nothing when the failure has been printed.
+std::optional<Alias> namedAlias(const Invocation& call) {
     const core::Result<engine::EngineConfig> read = readConfig(call.config);
     if (!read) {
-        return failure(call.err, read.error());
+        failure(call.err, read.error());
+        return std::nullopt;
     }
     const QString& name = call.operands.at(0);
-    const std::optional<Alias> alias = read.value().alias(name);
+    std::optional<Alias> alias = read.value().alias(name);
     if (!alias) {
-        return noSuchAlias(name, call.err);
+        noSuchAlias(name, call.err);
+    }
+    return alias;
+}
+
+int show(const Invocation& call) {
+    const std::optional<Alias> alias = namedAlias(call);
+    if (!alias) {
+        return AliasAdmin::Failure;
     }
     if (call.json) {
         printJson(call.out, QJsonDocument(aliasJson(*alias)));
@@ -174,6 +185,15 @@ int remove(const Invocation& call) {
         return failure(call.err, removed.error());
     }
     return AliasAdmin::Success;
+}
+
+int test(const Invocation& call) {
+    const std::optional<Alias> alias = namedAlias(call);
+    if (!alias) {
+        return AliasAdmin::Failure;
+    }
+    const core::Result<> opened = ConnectionCheck::run(*alias, call.json, call.out, call.err);
+    return opened ? AliasAdmin::Success : failure(call.err, opened.error());
 }
 
 // The file is printed whole (relative to the current folder when it was given so), so that a
@@ -258,7 +278,15 @@ const QList<Command>& commands() {
          {},
          QStringLiteral("removes the alias from the configuration"),
          remove},
-        // test and add go here.
+        {QStringLiteral("test"),
+         QStringLiteral("NAME"),
+         1,
+         QStringLiteral("one alias name"),
+         {json},
+         QStringLiteral("opens the alias's database as its user and prints the engine's and the\n"
+                        "file's versions (password: $ISC_PASSWORD, else asked for on a terminal)"),
+         test},
+        // add goes here.
         {QStringLiteral("path"),
          QString(),
          0,
@@ -277,23 +305,26 @@ const Command* findCommand(const QString& name) {
 }
 
 QString description() {
-    QString text = QStringLiteral("Lists, shows and removes the database engine's aliases, and tells which\n"
-                                  "configuration file holds them.\n\nCommands:\n");
+    QString text = QStringLiteral("Lists, shows, tests and removes the database engine's aliases, and tells\n"
+                                  "which configuration file holds them.\n\nCommands:\n");
     qsizetype width = 0;
     for (const Command& command : commands()) {
         width = std::max(width, (command.name + u' ' + command.operands).trimmed().size());
     }
+    // A summary's further lines stand under its first.
+    const QString indent = QStringLiteral("\n") + QString(width + 5, u' ');
     for (const Command& command : commands()) {
         text += QStringLiteral("  ") + (command.name + u' ' + command.operands).trimmed().leftJustified(width + 3) +
-                command.summary + u'\n';
+                QString(command.summary).replace(u'\n', indent) + u'\n';
     }
     text += QStringLiteral("\nA NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
                            "alias does not exist, the file that --config names does not exist, the configuration\n"
-                           "cannot be read, parsed or written, or the output cannot be written; 2 for a usage error.");
+                           "cannot be read, parsed or written, test cannot open the database, or the output\n"
+                           "cannot be written; 2 for a usage error.");
     return text;
 }
 
-// "--json is for list, show and path": the commands that accept an option.
+// "--json is for list, show, test and path": the commands that accept an option.
 QString optionIsFor(const QString& option) {
     QStringList names;
     for (const Command& command : commands()) {
@@ -322,7 +353,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     completeNames.setFlags(QCommandLineOption::HiddenFromHelp);
     // The options a command accepts of its own (Command::options); add's go here.
     const QList<QCommandLineOption> commandOptions = {
-        QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show and path as JSON."))};
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON."))};
     parser.addOptions({help, version, config, completeNames});
     parser.addOptions(commandOptions);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands above"));

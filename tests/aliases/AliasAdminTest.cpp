@@ -9,26 +9,11 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include "AdminRun.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
-using brenmoor::aliases::AliasAdmin;
-
 namespace {
-
-struct Outcome {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-Outcome run(const QStringList& arguments) {
-    Outcome r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.code = AliasAdmin::run(QStringList{QStringLiteral("brenmoor-aliases")} + arguments, out, err);
-    return r;
-}
 
 // Three aliases, with a comment and a line the engine does not know between them. The second
 // holds what a terminal or a tab-separated list would misread: a tab and a line break in its
@@ -348,6 +333,7 @@ TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
         {{}, QStringLiteral("a command is missing")},
         {{QStringLiteral("frob")}, QStringLiteral("unknown command \"frob\"")},
         {{QStringLiteral("show")}, QStringLiteral("show takes one alias name")},
+        {{QStringLiteral("test")}, QStringLiteral("test takes one alias name")},
         {{QStringLiteral("remove"), QStringLiteral("a"), QStringLiteral("b")},
          QStringLiteral("remove takes one alias name")},
         {{QStringLiteral("list"), QStringLiteral("Sales")}, QStringLiteral("list takes no arguments")},
@@ -355,7 +341,7 @@ TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
         {{QStringLiteral("--bogus"), QStringLiteral("list")}, QStringLiteral("Unknown option 'bogus'.")},
         {{QStringLiteral("--help-all")}, QStringLiteral("Unknown option 'help-all'.")},
         {{QStringLiteral("remove"), QStringLiteral("--json"), QStringLiteral("Sales")},
-         QStringLiteral("--json is for list, show and path")},
+         QStringLiteral("--json is for list, show, test and path")},
         {{QStringLiteral("list"), QStringLiteral("--config")}, QStringLiteral("Missing value after '--config'.")},
         {{QStringLiteral("--complete-name"), QStringLiteral("S"), QStringLiteral("list")},
          QStringLiteral("--complete-name takes no command")},
@@ -374,18 +360,21 @@ TEST_F(AliasAdminTest, HelpAndVersion) {
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out, QStringLiteral(R"(Usage: brenmoor-aliases [options] command [arguments]
-Lists, shows and removes the database engine's aliases, and tells which
-configuration file holds them.
+Lists, shows, tests and removes the database engine's aliases, and tells
+which configuration file holds them.
 
 Commands:
   list          one line per alias: name, driver type and SERVER NAME, separated by tabs
   show NAME     the alias's driver type and parameters, one KEY=VALUE per line
   remove NAME   removes the alias from the configuration
+  test NAME     opens the alias's database as its user and prints the engine's and the
+                file's versions (password: $ISC_PASSWORD, else asked for on a terminal)
   path          the configuration file in use, a tab, and what chose it
 
 A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the
 alias does not exist, the file that --config names does not exist, the configuration
-cannot be read, parsed or written, or the output cannot be written; 2 for a usage error.
+cannot be read, parsed or written, test cannot open the database, or the output
+cannot be written; 2 for a usage error.
 
 Options:
   -h, --help       Prints this help.
@@ -393,7 +382,7 @@ Options:
   --config <path>  The engine's configuration file (default:
                    $BRENMOOR_ENGINE_CONFIG, else
                    $XDG_CONFIG_HOME/brenmoor/engine.cfg).
-  --json           Print list, show and path as JSON.
+  --json           Print list, show, test and path as JSON.
 
 Arguments:
   command          one of the commands above

@@ -61,10 +61,11 @@ check() {
 }
 
 # The commands, then the options (--json only where the command takes it).
-check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove path
+check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove test path
 check 'brenmoor-aliases s' brenmoor-aliases s :: show
 check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json
 check 'brenmoor-aliases remove --' brenmoor-aliases remove -- :: --config --help --version
+check 'brenmoor-aliases test --' brenmoor-aliases test -- :: --config --help --version --json
 
 # Every name that can be typed, each quoted into one word; the one with a tab cannot be.
 check 'brenmoor-aliases remove ' brenmoor-aliases remove '' :: \
@@ -82,6 +83,8 @@ check 'brenmoor-aliases show db:p' brenmoor-aliases show db : p :: prod
 # One name only, after options too; none for list or path.
 check 'brenmoor-aliases show --json S' brenmoor-aliases show --json S :: 'Shop\ floor' "shopkeeper\\'s" Sales
 check 'brenmoor-aliases show Sales ' brenmoor-aliases show Sales '' ::
+check 'brenmoor-aliases test s' brenmoor-aliases test s :: 'Shop\ floor' "shopkeeper\\'s" Sales
+check 'brenmoor-aliases test Sales ' brenmoor-aliases test Sales '' ::
 check 'brenmoor-aliases list ' brenmoor-aliases list '' ::
 check 'brenmoor-aliases path ' brenmoor-aliases path '' ::
 
