@@ -4,8 +4,6 @@
 #include "engine/EngineStatus.h"
 
 #include <algorithm>
-#include <cstring>
-#include <optional>
 
 namespace brenmoor::engine {
 
@@ -37,23 +35,6 @@ bool asCodePoint(const QString& text, qsizetype i) {
     return isControl(c) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
 }
 
-bool isBlank(QChar c) {
-    return c.isSpace();
-}
-
-// How many times c occurs: memchr skips to each one, where QByteArray::count() looks at every
-// byte on its own (several times slower on a large file).
-qsizetype countOf(QByteArrayView bytes, char c) {
-    qsizetype n = 0;
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end && (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p))))) {
-        ++n;
-        ++p;
-    }
-    return n;
-}
-
 // The escapes of a quoted name or value, written and read.
 const BackslashEscape& escapes() {
     static const BackslashEscape table({{u'"', u'"'}, {u'\n', u'n'}, {u'\r', u'r'}, {u'\t', u't'}}, asCodePoint);
@@ -65,7 +46,7 @@ const BackslashEscape& escapes() {
 enum class Role { SectionName, Key, Value };
 
 QString encodeField(const QString& text, Role role) {
-    bool quote = !text.isEmpty() && (isBlank(text.front()) || isBlank(text.back()));
+    bool quote = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
     if (role != Role::Value && !text.isEmpty()) {
         const QChar first = text.front();
         quote = quote || first == QLatin1Char(';') || first == QLatin1Char('#') || first == QLatin1Char('[');
@@ -84,99 +65,47 @@ QString encodeField(const QString& text, Role role) {
     return out;
 }
 
-// A field's bytes as text. QString::fromUtf8 drops a byte order mark at the start, but in a
-// field it is a character like any other, and stays.
-QString decode(QByteArrayView utf8) {
-    if (utf8.startsWith("\xef\xbb\xbf")) {
-        return QChar(QChar::ByteOrderMark) + decode(utf8.sliced(3));
-    }
-    return QString::fromUtf8(utf8);
-}
-
-// Reads the quoted text that starts at line[pos] == '"' into out; on success pos is just
-// past the closing quote.
-bool readQuoted(QByteArrayView line, qsizetype& pos, std::optional<QString>& out, QString& reason) {
-    const QString rest = decode(line.sliced(pos));
-    qsizetype end = 0;
-    core::Result<QString> text = escapes().readQuoted(rest, end);
-    if (!text) {
-        reason = text.error().message();
-        return false;
-    }
-    pos += QStringView(rest).first(end).toUtf8().size();
-    out = std::move(text).value();
-    return true;
-}
-
-bool onlyBlanks(QByteArrayView utf8) {
-    if (utf8.isEmpty()) {
-        return true;
-    }
-    const QString text = decode(utf8);
-    return std::all_of(text.begin(), text.end(), isBlank);
-}
-
-// Calls f(line, offset of its first byte) for each line of text (without its line end)
-// until it returns false; false when one did.
-template <typename F> bool eachLine(QByteArrayView text, F f) {
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype stop = text.indexOf('\n', start);
-        if (stop < 0) {
-            stop = text.size();
-        }
-        QByteArrayView line = text.sliced(start, stop - start);
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        if (!f(line, start)) {
-            return false;
-        }
-        start = stop + 1;
-    }
-    return true;
-}
-
-// A name or a value as a line holds it: plain UTF-8, or the text read from quotes.
-struct Field {
-    QByteArrayView plain;
-    std::optional<QString> quoted;
-
-    bool isEmpty() const { return quoted ? quoted->isEmpty() : plain.isEmpty(); }
-    QString text() const { return quoted ? *quoted : decode(plain); }
-};
-
 // One line of the file, read: a section's header, a setting, or any other line (blank
-// lines, comments and lines this engine does not know, which stay as they are). Plain
-// fields are decoded only when asked for: a large file's names and values mostly never are.
+// lines, comments and lines this engine does not know, which stay as they are). The name and
+// the value are views of the line, or of the text read from between their quotes.
 struct Line {
     enum class Kind { Other, Section, Setting };
     Kind kind = Kind::Other;
-    Field name; // the section's name, or the setting's key
-    Field value;
+    QStringView name; // the section's name, or the setting's key
+    QStringView value;
+    QString quotedName;
+    QString quotedValue;
 };
 
-bool readSection(QByteArrayView line, Line& out, QString& reason) {
-    qsizetype pos = 1;
-    if (line.size() > 1 && line.at(1) == '"') {
-        if (!readQuoted(line, pos, out.name.quoted, reason)) {
-            return false;
-        }
-        if (pos >= line.size() || line.at(pos) != ']') {
-            reason = QStringLiteral("a section name is not closed by \"]\"");
-            return false;
-        }
-        ++pos;
-    } else {
-        const qsizetype close = line.indexOf(']');
-        if (close < 0) {
-            reason = QStringLiteral("a section name is not closed by \"]\"");
-            return false;
-        }
-        out.name.plain = line.sliced(1, close - 1);
-        pos = close + 1;
+// Reads the quoted text that starts at line[pos] == '"' into text, which store holds; pos
+// ends just past the closing quote.
+bool readQuoted(QStringView line, qsizetype& pos, QStringView& text, QString& store, QString& reason) {
+    core::Result<QString> read = escapes().readQuoted(line, pos);
+    if (!read) {
+        reason = read.error().message();
+        return false;
     }
-    if (!onlyBlanks(line.sliced(pos))) {
+    store = std::move(read).value();
+    text = store;
+    return true;
+}
+
+bool readSection(QStringView line, Line& out, QString& reason) {
+    qsizetype pos = 1;
+    if (line.sliced(1).startsWith(u'"')) {
+        if (!readQuoted(line, pos, out.name, out.quotedName, reason)) {
+            return false;
+        }
+    } else {
+        pos = std::find(line.begin(), line.end(), u']') - line.begin();
+        out.name = line.sliced(1, pos - 1);
+    }
+    if (!line.sliced(pos).startsWith(u']')) {
+        reason = QStringLiteral("a section name is not closed by \"]\"");
+        return false;
+    }
+    const QStringView rest = line.sliced(pos + 1);
+    if (!std::all_of(rest.begin(), rest.end(), [](QChar c) { return c.isSpace(); })) {
         reason = QStringLiteral("text after the section name");
         return false;
     }
@@ -189,33 +118,33 @@ bool readSection(QByteArrayView line, Line& out, QString& reason) {
 }
 
 // Reads one line (without its line end); false, with the reason, for one that cannot be parsed.
-bool readLine(QByteArrayView line, Line& out, QString& reason) {
-    out = Line();
-    if (line.isEmpty() || line.front() == ';' || line.front() == '#') {
+bool readLine(QStringView line, Line& out, QString& reason) {
+    out.kind = Line::Kind::Other; // each other kind sets the fields it has
+    if (line.isEmpty() || line.front() == u';' || line.front() == u'#') {
         return true;
     }
-    if (line.front() == '[') {
+    if (line.front() == u'[') {
         return readSection(line, out, reason);
     }
     qsizetype pos = 0;
-    if (line.front() == '"') {
-        if (!readQuoted(line, pos, out.name.quoted, reason)) {
+    if (line.front() == u'"') {
+        if (!readQuoted(line, pos, out.name, out.quotedName, reason)) {
             return false;
         }
-        if (pos >= line.size() || line.at(pos) != '=') {
+        if (!line.sliced(pos).startsWith(u'=')) {
             reason = QStringLiteral("a quoted name is not followed by \"=\"");
             return false;
         }
     } else {
-        pos = line.indexOf('=');
-        if (pos < 0) {
+        pos = std::find(line.begin(), line.end(), u'=') - line.begin();
+        if (pos == line.size()) {
             return true; // a line this engine does not know (or a blank one)
         }
-        out.name.plain = line.first(pos);
+        out.name = line.first(pos);
     }
     ++pos; // past '='
-    if (line.sliced(pos).startsWith('"')) {
-        if (!readQuoted(line, pos, out.value.quoted, reason)) {
+    if (line.sliced(pos).startsWith(u'"')) {
+        if (!readQuoted(line, pos, out.value, out.quotedValue, reason)) {
             return false;
         }
         if (pos != line.size()) {
@@ -223,7 +152,7 @@ bool readLine(QByteArrayView line, Line& out, QString& reason) {
             return false;
         }
     } else {
-        out.value.plain = line.sliced(pos);
+        out.value = line.sliced(pos);
     }
     out.kind = Line::Kind::Setting;
     return true;
@@ -246,33 +175,51 @@ QString headerFault(QStringView line) {
 // Reads every line of a configuration and calls f(line) for each section and setting; f
 // returns a reason to stop for, or an empty text to go on. A failure names the line.
 template <typename F> core::Result<> scan(const QByteArray& bytes, F f) {
-    // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
-    const bool utf8 = bytes.isValidUtf8();
-    int lineNo = 0;
-    QString reason;
-    Line line;
-    bool inSection = false;
-    const bool read = eachLine(QByteArrayView(bytes), [&](QByteArrayView raw, qsizetype) {
-        ++lineNo;
-        if (!utf8) {
-            reason = QStringLiteral("the line is not valid UTF-8");
-            return raw.isValidUtf8();
-        }
-        if (lineNo == 1) {
-            reason = headerFault(QString::fromUtf8(raw)); // without a byte order mark
-        } else if (readLine(raw, line, reason) && line.kind != Line::Kind::Other) {
-            if (line.kind == Line::Kind::Setting && !inSection) {
-                reason = QStringLiteral("a setting outside any alias section");
-            } else {
-                inSection = true;
-                reason = f(line);
-            }
-        }
-        return reason.isEmpty();
-    });
-    if (!read) {
+    const auto failAt = [](qsizetype lineNo, const QString& reason) {
         return core::fail(QStringLiteral("line %1: %2").arg(lineNo).arg(reason), status::InvalidConfigFile)
             .setLine({QString(), lineNo, reason});
+    };
+    if (!bytes.isValidUtf8()) {
+        // A line feed never occurs inside a UTF-8 sequence: the file is invalid where a line is.
+        const QList<QByteArray> lines = bytes.split('\n');
+        const auto bad = std::find_if(lines.begin(), lines.end(), [](const QByteArray& l) { return !l.isValidUtf8(); });
+        return failAt(bad - lines.begin() + 1, QStringLiteral("the line is not valid UTF-8"));
+    }
+    qsizetype lineNo = 0;
+    bool inSection = false;
+    Line line;
+    QString reason;
+    // The text is decoded 16 KiB of whole lines at a time, in memory the program already has:
+    // the whole file at once would take fresh pages, which cost dearly in a virtual machine.
+    for (qsizetype from = 0, to = 0; from <= bytes.size(); from = to + 1) {
+        to = bytes.indexOf('\n', from + 16384);
+        to = to < 0 ? bytes.size() : to;
+        const QByteArrayView utf8 = QByteArrayView(bytes).sliced(from, to - from);
+        QString text = QString::fromUtf8(utf8);
+        if (from > 0 && utf8.startsWith("\xef\xbb\xbf")) {
+            text.prepend(QChar::ByteOrderMark); // fromUtf8 drops it: only the file's first may go
+        }
+        for (qsizetype start = 0, stop = 0; start <= text.size(); start = stop + 1) {
+            stop = std::find(text.cbegin() + start, text.cend(), u'\n') - text.cbegin();
+            QStringView raw = QStringView(text).sliced(start, stop - start);
+            ++lineNo;
+            if (raw.endsWith(u'\r')) {
+                raw.chop(1);
+            }
+            if (lineNo == 1) {
+                reason = headerFault(raw);
+            } else if (readLine(raw, line, reason) && line.kind != Line::Kind::Other) {
+                if (line.kind == Line::Kind::Setting && !inSection) {
+                    reason = QStringLiteral("a setting outside any alias section");
+                } else {
+                    inSection = true;
+                    reason = f(line);
+                }
+            }
+            if (!reason.isEmpty()) {
+                return failAt(lineNo, reason);
+            }
+        }
     }
     return {};
 }
@@ -304,14 +251,19 @@ core::Result<> EngineConfig::parse(const QByteArray& bytes) {
         *this = EngineConfig();
         return {};
     }
+    // Room for a name per "[" at once: a set that grows on the way costs more than counting.
     QSet<QString> names;
-    names.reserve(countOf(bytes, '[')); // about one name per '[': no growing on the way
+    qsizetype brackets = 0;
+    for (qsizetype at = bytes.indexOf('['); at >= 0; at = bytes.indexOf('[', at + 1)) {
+        ++brackets;
+    }
+    names.reserve(brackets);
     const core::Result<> valid = scan(bytes, [&](const Line& line) {
         if (line.kind == Line::Kind::Section) {
             const qsizetype before = names.size();
-            names.insert(key(line.name.text()));
+            names.insert(key(line.name));
             if (names.size() == before) {
-                return QStringLiteral("the alias \"%1\" appears a second time").arg(line.name.text());
+                return QStringLiteral("the alias \"%1\" appears a second time").arg(line.name);
             }
         }
         return QString();
@@ -330,11 +282,11 @@ QList<Alias> EngineConfig::aliases() const {
     // The text was checked when read, and what append() adds reads back exactly.
     const core::Result<> read = scan(m_text, [&](const Line& line) {
         if (line.kind == Line::Kind::Section) {
-            list.append(Alias{line.name.text(), {}, {}});
-        } else if (QString k = line.name.text(); k == QLatin1String("TYPE") && list.last().type.isEmpty()) {
-            list.last().type = line.value.text();
+            list.append(Alias{line.name.toString(), {}, {}});
+        } else if (line.name == QLatin1String("TYPE") && list.last().type.isEmpty()) {
+            list.last().type = line.value.toString();
         } else {
-            list.last().parameters.append({std::move(k), line.value.text()});
+            list.last().parameters.append({line.name.toString(), line.value.toString()});
         }
         return QString();
     });
@@ -398,30 +350,32 @@ void EngineConfig::append(const Alias& alias) {
 
 bool EngineConfig::remove(QStringView name) {
     const QString k = key(name);
-    if (!m_names.contains(k)) {
+    if (!m_names.remove(k)) {
         return false;
     }
-    // Every line that starts with "[" opens a section: the text was checked when read.
+    // From the section's header line to the next line that starts with "[": the text was
+    // checked when read, so every such line is a section's header (and a CR at its end, a
+    // blank after the "]").
     qsizetype start = -1;
-    qsizetype end = m_text.size();
+    qsizetype at = 0; // where a line starts
     Line line;
     QString reason;
-    eachLine(QByteArrayView(m_text), [&](QByteArrayView raw, qsizetype offset) {
-        if (!raw.startsWith('[')) {
-            return true;
+    while (at < m_text.size()) {
+        qsizetype stop = m_text.indexOf('\n', at);
+        stop = stop < 0 ? m_text.size() : stop;
+        if (m_text.at(at) == '[') {
+            if (start >= 0) {
+                break;
+            }
+            const QString header = QString::fromUtf8(QByteArrayView(m_text).sliced(at, stop - at));
+            if (readLine(header, line, reason) && key(line.name) == k) {
+                start = at;
+            }
         }
-        if (start >= 0) {
-            end = offset;
-            return false;
-        }
-        if (readLine(raw, line, reason) && key(line.name.text()) == k) {
-            start = offset;
-        }
-        return true;
-    });
+        at = stop + 1;
+    }
     Q_ASSERT(start >= 0);
-    m_text.remove(start, end - start);
-    m_names.remove(k);
+    m_text.remove(start, std::min(at, m_text.size()) - start);
     return true;
 }
 

@@ -240,4 +240,81 @@ TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
     EXPECT_EQ(twice.error().code(), status::InvalidConfigFile);
 }
 
+const QByteArray HeaderLine = "# Brenmoor engine configuration, format 1\n";
+
+// Names and values keep their blanks and lose only their quotes; comments are no settings, and
+// a second TYPE is a parameter like any other.
+TEST(EngineConfigTest, SettingsAreReadAsTheLinesHoldThem) {
+    struct Case {
+        QByteArray section;
+        Alias alias;
+    };
+    const QList<Case> cases = {
+        {.section = "[ Shop ] \t\nTYPE= INTRBASE \nSERVER NAME =/data/shop.gdb\n",
+         .alias = {.name = QStringLiteral(" Shop "),
+                   .type = QStringLiteral(" INTRBASE "),
+                   .parameters = {{QStringLiteral("SERVER NAME "), QStringLiteral("/data/shop.gdb")}}}},
+        {.section = "[A]\r\nTYPE=T\r\n; X=a comment\r\n# Y=another\r\nTYPE=second\r\nK=a=b\r\n\"Q=\"=\"v\\\" \"\r\n",
+         .alias = {.name = QStringLiteral("A"),
+                   .type = QStringLiteral("T"),
+                   .parameters = {{QStringLiteral("TYPE"), QStringLiteral("second")},
+                                  {QStringLiteral("K"), QStringLiteral("a=b")},
+                                  {QStringLiteral("Q="), QStringLiteral("v\" ")}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section.toStdString());
+        EngineConfig config;
+        ASSERT_EQ(failureOf(config.parse(HeaderLine + c.section)), QString());
+        EXPECT_EQ(config.aliases(), QList<Alias>{c.alias});
+    }
+}
+
+// A byte order mark is the file's own only at its very start: anywhere else in a file, however
+// long, it is a character of the line it starts.
+TEST(EngineConfigTest, AByteOrderMarkStartsTheFileOnlyOnce) {
+    QByteArray text = "\xef\xbb\xbf" + HeaderLine + "[A]\nTYPE=T\n";
+    QList<QPair<QString, QString>> expected;
+    for (int i = 0; i < 3000; ++i) {
+        text += "\xef\xbb\xbfK" + QByteArray::number(i) + "=v\n";
+        expected.append({QChar(QChar::ByteOrderMark) + QStringLiteral("K%1").arg(i), QStringLiteral("v")});
+    }
+    EngineConfig config;
+    ASSERT_EQ(failureOf(config.parse(text)), QString());
+    const QList<Alias> aliases = config.aliases();
+    ASSERT_EQ(aliases.size(), 1);
+    EXPECT_EQ(aliases[0].parameters, expected);
+}
+
+TEST(EngineConfigTest, ParseFailureGivesTheLineAndTheReason) {
+    struct Case {
+        QByteArray bytes;
+        QString message;
+    };
+    const QList<Case> cases = {
+        {.bytes = "[A]\n",
+         .message =
+             QStringLiteral("line 1: the file does not start with \"# Brenmoor engine configuration, format 1\"")},
+        {.bytes = "# Brenmoor engine configuration, format 2\n",
+         .message = QStringLiteral("line 1: format version 2 is not one this engine reads")},
+        {.bytes = HeaderLine + "K=v\n", .message = QStringLiteral("line 2: a setting outside any alias section")},
+        {.bytes = HeaderLine + "[A] x\n", .message = QStringLiteral("line 2: text after the section name")},
+        {.bytes = HeaderLine + "[A]\n[\"B\"x]\n",
+         .message = QStringLiteral("line 3: a section name is not closed by \"]\"")},
+        {.bytes = HeaderLine + "[]\n", .message = QStringLiteral("line 2: an empty alias name")},
+        {.bytes = HeaderLine + "[\"\"]\n", .message = QStringLiteral("line 2: an empty alias name")},
+        {.bytes = HeaderLine + "[A]\n\"K\" =v\n",
+         .message = QStringLiteral("line 3: a quoted name is not followed by \"=\"")},
+        {.bytes = HeaderLine + "[A]\nK=\"v\" \n", .message = QStringLiteral("line 3: text after a quoted value")},
+        {.bytes = HeaderLine + "[A]\r\n\r\n[\"a\"]\r\n",
+         .message = QStringLiteral("line 4: the alias \"a\" appears a second time")},
+        {.bytes = HeaderLine + "[A]\nK=v\n[B]\nK=\xe9\n",
+         .message = QStringLiteral("line 5: the line is not valid UTF-8")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        EngineConfig config;
+        EXPECT_EQ(failureOf(config.parse(c.bytes)), c.message);
+        EXPECT_EQ(config.bytes(), HeaderLine); // as it was
+    }
+}
 } // namespace
