@@ -18,7 +18,7 @@ namespace brenmoor::core {
 // knows the file fills it in.
 struct ErrorLine {
     QString file;
-    int line = 0;
+    qsizetype line = 0;
     QString reason;
 };
 
