@@ -25,9 +25,9 @@ configure:
 	$(BOOTSTRAP) run
 	@out=$$(cmake --preset $(PRESET) -DBRENMOOR_BUILD_BENCH=$(BENCH) $(if $(WERROR),-DBRENMOOR_WERROR=$(WERROR)) 2>&1) || { echo "$$out"; exit 1; }
 
-# The program alone.
+# The program and its command-line companion, brenmoor-aliases.
 program: configure
-	@cmake --build --preset $(PRESET) --target brenmoor
+	@cmake --build --preset $(PRESET) --target brenmoor brenmoor-aliases
 
 # Everything: the program, its installed data and the tests (and the benchmarks for make bench).
 build:
