@@ -54,29 +54,34 @@ Result<> RegFileStore::refresh() {
 
 Result<> RegFileStore::change(const std::function<bool(const RegFile&)>& inPlace,
                               const std::function<void(RegFile&)>& apply) {
-    // Made on a copy, so that the parsed file still matches its bytes when the change is asked
-    // again under the lock.
-    RegFile changed;
+    // The change is made on the parsed file itself, not on a copy (a copy of a large file cost
+    // more than the rest of a change). Asked again under the lock, the same bytes get the same
+    // answer, and other bytes are parsed afresh.
     QByteArray written;
+    QByteArray madeFrom;
     const Result<bool> result =
         m_file.update([&](const AtomicFile::Snapshot& snap) -> Result<std::optional<QByteArray>> {
+            if (!written.isNull() && snap.bytes == madeFrom) {
+                return std::optional(written);
+            }
             if (const Result<> parsed = adopt(snap.bytes); !parsed) {
                 return parsed.error();
             }
             if (inPlace(m_data)) {
                 return std::nullopt;
             }
-            changed = m_data;
-            apply(changed);
-            written = changed.serialize();
+            apply(m_data);
+            m_loaded = false; // until the file holds it
+            madeFrom = snap.bytes;
+            written = m_data.serialize();
             return std::optional(written);
         });
     if (!result.ok()) {
         return result.error();
     }
     if (result.value()) {
-        m_data = std::move(changed);
         m_bytes = written;
+        m_loaded = true;
     }
     return {};
 }

@@ -137,9 +137,13 @@ TEST_F(RegFileStoreTest, FailuresNameTheFileAndTheReasonAndLeaveTheFileWhole) {
         EXPECT_EQ(ScratchHome::readFile(file), before);
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 
-        // The copy in memory did not keep the change that never reached the file.
+        // The copy in memory did not keep the change that never reached the file: made again,
+        // it is written.
         failing = false;
         EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("old"));
+        ASSERT_TRUE(store.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("new")));
+        EXPECT_EQ(storedValue(store, HKEY_CLASSES_ROOT, u8("Keep")), u8("new"));
+        ASSERT_TRUE(seed.writeString(HKEY_CLASSES_ROOT, u8("Keep"), QString(), u8("old")));
     }
 }
 
