@@ -75,7 +75,7 @@ int main(int argc, char* argv[]) {
     if (with.contains("desktop")) {
         const auto synced = desktop::DesktopRegistration::Sync(withPath ? desktop::DesktopRegistration::Mode::Open
                                                                         : desktop::DesktopRegistration::Mode::SetUp,
-                                                               core::ExecutablePath::current());
+                                                               core::executablepath::current());
         if (!synced) {
             fail(synced.error().message());
         }

@@ -213,7 +213,7 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     // mended whatever the store did.
     using brenmoor::desktop::DesktopRegistration;
     const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::ExecutablePath::current());
+    const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::executablepath::current());
     if (!stored) {
         return brenmoor::core::fail(*ShellExt1->LastFailure());
     }
@@ -266,7 +266,7 @@ void TfMain::FormCreate() {
     }
 
     // The engine may run from another folder: a path relative to this one is made whole.
-    lblDatabase->SetCaption(brenmoor::core::DatabasePath::resolved(argument, QDir::currentPath()));
+    lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
     cboPassThru->setCurrentIndex(2);
     cboQryMode->setCurrentIndex(1);
 }

@@ -33,7 +33,7 @@ void TShellExt::SetOpenWith(const QString& path) {
 void TShellExt::SetOpenWithMe(bool value) {
     m_openWithMe = value;
     if (value) {
-        m_openWith = m_designing ? SelfPlaceholder : brenmoor::core::ExecutablePath::current();
+        m_openWith = m_designing ? SelfPlaceholder : brenmoor::core::executablepath::current();
     }
 }
 

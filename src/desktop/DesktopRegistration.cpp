@@ -204,11 +204,11 @@ core::Result<> associate(const QString& configHome, const QString& mimeType, boo
 }
 
 core::Result<> sync(DesktopRegistration::Mode mode, const QString& program) {
-    const QString dataHome = core::XdgPaths::dataHome();
+    const QString dataHome = core::xdgpaths::dataHome();
     Files wanted = wantedFor(program, ownType);
     QString mimeType = ownType;
     QStringList changed;
-    if (installedForSystem(core::XdgPaths::dataDirs(dataHome), wanted.at(entryPath))) {
+    if (installedForSystem(core::xdgpaths::dataDirs(dataHome), wanted.at(entryPath))) {
         wanted.clear();
     } else if (differs(dataHome, wanted)) {
         // Only a start with something to write asks what the system calls a .gdb file.
@@ -230,7 +230,7 @@ core::Result<> sync(DesktopRegistration::Mode mode, const QString& program) {
     if (const core::Result<> r = refreshCaches(dataHome, wanted, changed); !r) {
         return r;
     }
-    return associate(core::XdgPaths::configHome(), mimeType, mode == DesktopRegistration::Mode::SetUp);
+    return associate(core::xdgpaths::configHome(), mimeType, mode == DesktopRegistration::Mode::SetUp);
 }
 
 QString sentence(const QString& reason) {

@@ -105,15 +105,15 @@ private slots:
             for (const auto& property : stored) {
                 QVERIFY(ext.setProperty(property.name, property.value));
             }
-            const QString expected = designing ? QStringLiteral("[Self]") : brenmoor::core::ExecutablePath::current();
+            const QString expected = designing ? QStringLiteral("[Self]") : brenmoor::core::executablepath::current();
             QCOMPARE(ext.OpenWith(), expected);
             QCOMPARE(ext.property("OpenWith").toString(), expected);
         }
-        QVERIFY(QFileInfo(brenmoor::core::ExecutablePath::current()).isExecutable());
+        QVERIFY(QFileInfo(brenmoor::core::executablepath::current()).isExecutable());
     }
 
     void openWithFollowsOpenWithMe() {
-        const QString me = brenmoor::core::ExecutablePath::current();
+        const QString me = brenmoor::core::executablepath::current();
         TShellExt ext(*m_store);
         ext.SetOpenWithMe(true);
         QCOMPARE(ext.OpenWith(), me);
