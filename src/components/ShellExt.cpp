@@ -59,7 +59,7 @@ bool TShellExt::RegisterExtension() {
     } catch (...) {
         // Any failure gives false; what was written before it stays.
     }
-    m_lastFailure = reg.LastFailure().value_or(QStringLiteral("The registry store could not be written."));
+    m_lastFailure = reg.lastFailure().value_or(QStringLiteral("The registry store could not be written."));
     return false;
 }
 
