@@ -73,9 +73,9 @@ int main(int argc, char* argv[]) {
         registerType(&window);
     }
     if (with.contains("desktop")) {
-        const auto synced = desktop::DesktopRegistration::Sync(withPath ? desktop::DesktopRegistration::Mode::Open
-                                                                        : desktop::DesktopRegistration::Mode::SetUp,
-                                                               core::executablepath::current());
+        const auto synced = desktop::registration::sync(withPath ? desktop::registration::Mode::Open
+                                                                 : desktop::registration::Mode::SetUp,
+                                                        core::executablepath::current());
         if (!synced) {
             fail(synced.error().message());
         }

@@ -204,16 +204,16 @@ void TfMain::applyLayout() {
 }
 
 void TfMain::CentreOnScreen() {
-    platform::WindowPlacement::CentreOnScreen(*this);
+    platform::windowplacement::centreOnScreen(*this);
 }
 
 brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     const bool stored = ShellExt1->RegisterExtension();
     // The desktop's files come from the program, not from the store: they are checked and
     // mended whatever the store did.
-    using brenmoor::desktop::DesktopRegistration;
-    const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::executablepath::current());
+    namespace registration = brenmoor::desktop::registration;
+    const auto mode = setUpRun ? registration::Mode::SetUp : registration::Mode::Open;
+    const auto synced = registration::sync(mode, brenmoor::core::executablepath::current());
     if (!stored) {
         return brenmoor::core::fail(*ShellExt1->LastFailure());
     }
@@ -230,7 +230,7 @@ void TfMain::endApplication(int exitCode) {
 
 void TfMain::tell(unsigned beep, platform::Dialogs::Kind kind, const QString& text) {
     m_services.dialogs.MessageBeep(beep);
-    m_services.dialogs.ShowMessage(kind, text);
+    m_services.dialogs.showMessage(kind, text);
 }
 
 void TfMain::FormCreate() {
