@@ -215,7 +215,7 @@ brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     const auto mode = setUpRun ? registration::Mode::SetUp : registration::Mode::Open;
     const auto synced = registration::sync(mode, brenmoor::core::executablepath::current());
     if (!stored) {
-        return brenmoor::core::fail(*ShellExt1->LastFailure());
+        return brenmoor::core::fail(*ShellExt1->lastFailure());
     }
     return synced;
 }
