@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     // Built on both paths, as the program builds its window before it knows which it takes.
     QWidget window;
     if (with.contains("font")) {
-        window.setFont(app::TfMain::WindowFont());
+        window.setFont(app::TfMain::windowFont());
     }
     Ui::TfMain ui;
     ui.setupUi(&window);

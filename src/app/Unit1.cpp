@@ -46,7 +46,7 @@ bool onScaledScreen() {
 
 // Qt scales the whole window by the screen's pixel ratio; on top of that the layout follows the
 // font: a face whose text is not 13 pixels high scales every position and size, the window's
-// own included. On a scaled screen the window draws Tahoma (see WindowFont), whose cell at 11
+// own included. On a scaled screen the window draws Tahoma (see windowFont), whose cell at 11
 // pixels is 13 pixels high like the design face's, though Qt measures its line by the face's
 // tighter typographic metrics: there the layout keeps its scale.
 double layoutScale(const QFont& font) {
@@ -121,7 +121,7 @@ QString addWineFace(const QString& file) {
 
 } // namespace
 
-QFont TfMain::WindowFont() {
+QFont TfMain::windowFont() {
     // "MS Sans Serif" holds bitmaps only, 13, 16 and 20 pixels high. Qt places letters by the
     // screen's pixel ratio but draws a bitmap at its own size, so a scaled screen gets Tahoma,
     // the scalable face made to replace it: at the same size its letters advance as far, and
@@ -203,7 +203,7 @@ void TfMain::applyLayout() {
     setFixedSize(scaled(client.width()), scaled(client.height()));
 }
 
-void TfMain::CentreOnScreen() {
+void TfMain::centreOnScreen() {
     platform::windowplacement::centreOnScreen(*this);
 }
 
