@@ -4,12 +4,12 @@
 #include "FuzzCheck.h"
 #include "engine/ParameterString.h"
 
-using brenmoor::engine::ParameterString;
+namespace parameterstring = brenmoor::engine::parameterstring;
 using brenmoor::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(brenmoor::fuzz::bytesOf(data, size));
-    const auto parsed = ParameterString::parse(text);
+    const auto parsed = parameterstring::parse(text);
     if (!parsed) {
         return 0;
     }
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const QString written = parts.join(QLatin1Char(';'));
     require(written == text, "the parameters written give back the text");
-    const auto again = ParameterString::parse(written);
+    const auto again = parameterstring::parse(written);
     require(again.ok() && again.value() == parsed.value(), "what is written reads back the same");
     return 0;
 }

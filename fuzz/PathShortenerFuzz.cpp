@@ -8,7 +8,7 @@
 
 #include <climits>
 
-using brenmoor::core::PathShortener;
+namespace pathshortener = brenmoor::core::pathshortener;
 using brenmoor::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pixels[i] = data[1 + i] % 16;
     }
     const QString text = QString::fromUtf8(brenmoor::fuzz::bytesOf(data + 9, size - 9));
-    const PathShortener::WidthMeasure width = [&pixels](const QString& s) {
+    const pathshortener::WidthMeasure width = [&pixels](const QString& s) {
         int w = 0;
         for (const QChar c : s) {
             w += pixels[c.unicode() % 8];
@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return w;
     };
 
-    const QString shown = PathShortener::shorten(text, maxWidth, width);
+    const QString shown = pathshortener::shorten(text, maxWidth, width);
     if (width(text) <= maxWidth) {
         require(shown == text, "a text that fits comes back whole");
     }
-    require(width(shown) <= maxWidth || shown == PathShortener::shorten(text, INT_MIN, width),
+    require(width(shown) <= maxWidth || shown == pathshortener::shorten(text, INT_MIN, width),
             "a shortened text fits unless nothing shorter exists");
     brenmoor::fuzz::requireEqual(shown, brenmoor::test::plainShortening(text, maxWidth, width),
                                  "a path is shortened by the plain steps");

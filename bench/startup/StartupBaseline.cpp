@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     // Built on both paths, as the program builds its window before it knows which it takes.
     QWidget window;
     if (with.contains("font")) {
-        window.setFont(app::TfMain::WindowFont());
+        window.setFont(app::TfMain::windowFont());
     }
     Ui::TfMain ui;
     ui.setupUi(&window);
@@ -73,9 +73,9 @@ int main(int argc, char* argv[]) {
         registerType(&window);
     }
     if (with.contains("desktop")) {
-        const auto synced = desktop::DesktopRegistration::Sync(withPath ? desktop::DesktopRegistration::Mode::Open
-                                                                        : desktop::DesktopRegistration::Mode::SetUp,
-                                                               core::ExecutablePath::current());
+        const auto synced = desktop::registration::sync(withPath ? desktop::registration::Mode::Open
+                                                                 : desktop::registration::Mode::SetUp,
+                                                        core::executablepath::current());
         if (!synced) {
             fail(synced.error().message());
         }

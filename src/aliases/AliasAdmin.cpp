@@ -17,7 +17,7 @@ namespace brenmoor::aliases {
 
 namespace {
 
-using core::ControlPictures;
+namespace controlpictures = core::controlpictures;
 using engine::Alias;
 
 const QString serverNameKey = QStringLiteral("SERVER NAME");
@@ -44,12 +44,12 @@ struct Invocation {
 // editors and terminals recognise it.
 int failure(QTextStream& err, const core::Error& error) {
     if (const std::optional<core::ErrorLine>& line = error.line(); line && !line->file.isEmpty()) {
-        err << "brenmoor-aliases: " << ControlPictures::shown(line->file) << ':' << line->line << ": "
-            << ControlPictures::shown(line->reason) << '\n';
+        err << "brenmoor-aliases: " << controlpictures::shown(line->file) << ':' << line->line << ": "
+            << controlpictures::shown(line->reason) << '\n';
         return AliasAdmin::Failure;
     }
     for (const QString& text : error.texts()) {
-        err << "brenmoor-aliases: " << ControlPictures::shown(text) << '\n';
+        err << "brenmoor-aliases: " << controlpictures::shown(text) << '\n';
     }
     return AliasAdmin::Failure;
 }
@@ -64,7 +64,7 @@ int usage(QTextStream& err, const QString& message) {
 }
 
 int noSuchAlias(const QString& name, QTextStream& err) {
-    return failure(err, QStringLiteral("No alias named \"%1\".").arg(ControlPictures::shown(name)));
+    return failure(err, QStringLiteral("No alias named \"%1\".").arg(controlpictures::shown(name)));
 }
 
 // A file named by --config is the one the user means: if it is not there, that is a mistake
@@ -134,8 +134,8 @@ int list(const Invocation& call) {
         return AliasAdmin::Success;
     }
     for (const Alias& alias : aliases) {
-        call.out << ControlPictures::shown(alias.name) << '\t' << ControlPictures::shown(alias.type) << '\t'
-                 << ControlPictures::shown(serverName(alias)) << '\n';
+        call.out << controlpictures::shown(alias.name) << '\t' << controlpictures::shown(alias.type) << '\t'
+                 << controlpictures::shown(serverName(alias)) << '\n';
     }
     return AliasAdmin::Success;
 }
@@ -165,10 +165,10 @@ int show(const Invocation& call) {
         return AliasAdmin::Success;
     }
     if (!alias->type.isEmpty()) {
-        call.out << "TYPE=" << ControlPictures::shown(alias->type) << '\n';
+        call.out << "TYPE=" << controlpictures::shown(alias->type) << '\n';
     }
     for (const auto& [key, value] : alias->parameters) {
-        call.out << ControlPictures::shown(key) << '=' << ControlPictures::shown(value) << '\n';
+        call.out << controlpictures::shown(key) << '=' << controlpictures::shown(value) << '\n';
     }
     return AliasAdmin::Success;
 }
@@ -219,7 +219,7 @@ int path(const Invocation& call) {
         printJson(call.out,
                   QJsonDocument(QJsonObject{{QStringLiteral("path"), file}, {QStringLiteral("source"), source}}));
     } else {
-        call.out << ControlPictures::shown(file) << '\t' << source << '\n';
+        call.out << controlpictures::shown(file) << '\t' << source << '\n';
     }
     return AliasAdmin::Success;
 }
@@ -235,7 +235,7 @@ int completeName(const ConfigChoice& config, const QString& prefix, QTextStream&
     const QString folded = engine::EngineConfig::key(prefix);
     for (const Alias& alias : read.value().aliases()) {
         if (engine::EngineConfig::key(alias.name).startsWith(folded) &&
-            ControlPictures::shown(alias.name) == alias.name) {
+            controlpictures::shown(alias.name) == alias.name) {
             out << alias.name << '\n';
         }
     }
@@ -392,7 +392,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const Command* command = findCommand(name);
     if (!command) {
         return usage(err, name.isEmpty() ? QStringLiteral("a command is missing")
-                                         : QStringLiteral("unknown command \"%1\"").arg(ControlPictures::shown(name)));
+                                         : QStringLiteral("unknown command \"%1\"").arg(controlpictures::shown(name)));
     }
     if (positional.size() != command->operandCount) {
         return usage(err, QStringLiteral("%1 takes %2").arg(command->name, command->takes));

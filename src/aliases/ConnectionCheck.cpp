@@ -18,7 +18,7 @@ namespace brenmoor::aliases {
 
 namespace {
 
-using core::ControlPictures;
+namespace controlpictures = core::controlpictures;
 using engine::Alias;
 
 const QString driverName = QStringLiteral("QIBASE");
@@ -150,7 +150,7 @@ core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& 
                 password = qEnvironmentVariable("ISC_PASSWORD");
             } else if (onServer) {
                 password = promptedPassword(QStringLiteral("Password for %1 at %2: ")
-                                                .arg(ControlPictures::shown(user), ControlPictures::shown(database)),
+                                                .arg(controlpictures::shown(user), controlpictures::shown(database)),
                                             err);
             }
             db.setDatabaseName(database);
@@ -186,8 +186,8 @@ core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& 
                                  {QStringLiteral("onDiskStructure"), opened->onDiskStructure}};
         out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
     } else {
-        out << ControlPictures::shown(alias.name) << ": " << ControlPictures::shown(database) << " opened as "
-            << ControlPictures::shown(opened->user) << "; engine " << opened->engineVersion << ", on-disk structure "
+        out << controlpictures::shown(alias.name) << ": " << controlpictures::shown(database) << " opened as "
+            << controlpictures::shown(opened->user) << "; engine " << opened->engineVersion << ", on-disk structure "
             << opened->onDiskStructure << '\n';
     }
     return {};

@@ -46,7 +46,7 @@ bool onScaledScreen() {
 
 // Qt scales the whole window by the screen's pixel ratio; on top of that the layout follows the
 // font: a face whose text is not 13 pixels high scales every position and size, the window's
-// own included. On a scaled screen the window draws Tahoma (see WindowFont), whose cell at 11
+// own included. On a scaled screen the window draws Tahoma (see windowFont), whose cell at 11
 // pixels is 13 pixels high like the design face's, though Qt measures its line by the face's
 // tighter typographic metrics: there the layout keeps its scale.
 double layoutScale(const QFont& font) {
@@ -121,7 +121,7 @@ QString addWineFace(const QString& file) {
 
 } // namespace
 
-QFont TfMain::WindowFont() {
+QFont TfMain::windowFont() {
     // "MS Sans Serif" holds bitmaps only, 13, 16 and 20 pixels high. Qt places letters by the
     // screen's pixel ratio but draws a bitmap at its own size, so a scaled screen gets Tahoma,
     // the scalable face made to replace it: at the same size its letters advance as far, and
@@ -203,19 +203,19 @@ void TfMain::applyLayout() {
     setFixedSize(scaled(client.width()), scaled(client.height()));
 }
 
-void TfMain::CentreOnScreen() {
-    platform::WindowPlacement::CentreOnScreen(*this);
+void TfMain::centreOnScreen() {
+    platform::windowplacement::centreOnScreen(*this);
 }
 
 brenmoor::core::Result<> TfMain::registerFileType(bool setUpRun) {
     const bool stored = ShellExt1->RegisterExtension();
     // The desktop's files come from the program, not from the store: they are checked and
     // mended whatever the store did.
-    using brenmoor::desktop::DesktopRegistration;
-    const auto mode = setUpRun ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    const auto synced = DesktopRegistration::Sync(mode, brenmoor::core::ExecutablePath::current());
+    namespace registration = brenmoor::desktop::registration;
+    const auto mode = setUpRun ? registration::Mode::SetUp : registration::Mode::Open;
+    const auto synced = registration::sync(mode, brenmoor::core::executablepath::current());
     if (!stored) {
-        return brenmoor::core::fail(*ShellExt1->LastFailure());
+        return brenmoor::core::fail(*ShellExt1->lastFailure());
     }
     return synced;
 }
@@ -230,7 +230,7 @@ void TfMain::endApplication(int exitCode) {
 
 void TfMain::tell(unsigned beep, platform::Dialogs::Kind kind, const QString& text) {
     m_services.dialogs.MessageBeep(beep);
-    m_services.dialogs.ShowMessage(kind, text);
+    m_services.dialogs.showMessage(kind, text);
 }
 
 void TfMain::FormCreate() {
@@ -266,7 +266,7 @@ void TfMain::FormCreate() {
     }
 
     // The engine may run from another folder: a path relative to this one is made whole.
-    lblDatabase->SetCaption(brenmoor::core::DatabasePath::resolved(argument, QDir::currentPath()));
+    lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
     cboPassThru->setCurrentIndex(2);
     cboQryMode->setCurrentIndex(1);
 }

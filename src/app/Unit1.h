@@ -32,20 +32,20 @@ public:
     // gave, so that a name that is not valid text can be told apart from one that is.
     // services: the store, session, beeps and boxes that the window uses; they outlive it.
     // font: the window's font; the layout is scaled when its text height is not 13 pixels.
-    TfMain(const QList<QByteArray>& arguments, const Services& services, const QFont& font = WindowFont(),
+    TfMain(const QList<QByteArray>& arguments, const Services& services, const QFont& font = windowFont(),
            QWidget* parent = nullptr);
     ~TfMain() override;
 
     // "MS Sans Serif" at a character height of 11 pixels, or the default sans face at the
     // same size when that face is not installed; on a scaled screen Tahoma at that size.
-    static QFont WindowFont();
+    static QFont windowFont();
 
     // Set when FormCreate has asked the application to end before its window was shown.
-    bool TerminateRequested() const { return m_terminateRequested; }
-    int ExitCode() const { return m_exitCode; }
+    bool terminateRequested() const { return m_terminateRequested; }
+    int exitCode() const { return m_exitCode; }
 
     // Places the window, frame included, in the middle of its screen; before show().
-    void CentreOnScreen();
+    void centreOnScreen();
 
     // The component that registers the file type; it is no control, so the form file
     // does not hold it.

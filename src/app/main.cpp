@@ -36,14 +36,14 @@ int main(int argc, char* argv[]) {
 
     // The set-up run never shows the window, only a box in the default face: loading the
     // window's own face as well cost that run two milliseconds.
-    const QFont face = arguments.isEmpty() ? QApplication::font() : brenmoor::app::TfMain::WindowFont();
+    const QFont face = arguments.isEmpty() ? QApplication::font() : brenmoor::app::TfMain::windowFont();
     brenmoor::app::TfMain fMain(arguments, {store, session, dialogs}, face);
     QApplication::setWindowIcon(fMain.windowIcon());
     fMain.FormCreate();
-    if (fMain.TerminateRequested()) {
-        return fMain.ExitCode();
+    if (fMain.terminateRequested()) {
+        return fMain.exitCode();
     }
-    fMain.CentreOnScreen();
+    fMain.centreOnScreen();
     fMain.show();
     QApplication::exec();
     return 0;

@@ -31,8 +31,8 @@ void TPathLabel::SetCaption(const QString& caption) {
     setAccessibleDescription(caption);
     setToolTip(caption);
     const QFontMetrics metrics = fontMetrics();
-    setText(brenmoor::core::PathShortener::shorten(
-        brenmoor::core::ControlPictures::shown(caption), width(),
+    setText(brenmoor::core::pathshortener::shorten(
+        brenmoor::core::controlpictures::shown(caption), width(),
         [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }));
 }
 

@@ -33,7 +33,7 @@ void TShellExt::SetOpenWith(const QString& path) {
 void TShellExt::SetOpenWithMe(bool value) {
     m_openWithMe = value;
     if (value) {
-        m_openWith = m_designing ? SelfPlaceholder : brenmoor::core::ExecutablePath::current();
+        m_openWith = m_designing ? SelfPlaceholder : brenmoor::core::executablepath::current();
     }
 }
 
@@ -59,7 +59,7 @@ bool TShellExt::RegisterExtension() {
     } catch (...) {
         // Any failure gives false; what was written before it stays.
     }
-    m_lastFailure = reg.LastFailure().value_or(QStringLiteral("The registry store could not be written."));
+    m_lastFailure = reg.lastFailure().value_or(QStringLiteral("The registry store could not be written."));
     return false;
 }
 

@@ -59,15 +59,15 @@ public:
 
     // Whether the component sits in a form designer; there is none on this platform, so it
     // stays false unless a tool sets it.
-    bool IsDesigning() const { return m_designing; }
-    void SetDesigning(bool designing) { m_designing = designing; }
+    bool isDesigning() const { return m_designing; }
+    void setDesigning(bool designing) { m_designing = designing; }
 
     // Writes the four default values of the association under HKEY_CLASSES_ROOT; true when
     // all four were written. Shows nothing and raises nothing.
     bool RegisterExtension();
     // Why the last RegisterExtension gave false: the store's reason (the file and the line,
     // or the system's message). None after one that gave true.
-    const std::optional<QString>& LastFailure() const { return m_lastFailure; }
+    const std::optional<QString>& lastFailure() const { return m_lastFailure; }
 
     static inline const QString SelfPlaceholder = QStringLiteral("[Self]");
 

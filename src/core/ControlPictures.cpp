@@ -1,8 +1,8 @@
 #include "core/ControlPictures.h"
 
-namespace brenmoor::core {
+namespace brenmoor::core::controlpictures {
 
-QString ControlPictures::shown(const QString& text) {
+QString shown(const QString& text) {
     QString shown = text;
     for (QChar& c : shown) {
         const char16_t u = c.unicode();
@@ -17,4 +17,4 @@ QString ControlPictures::shown(const QString& text) {
     return shown;
 }
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::controlpictures

@@ -5,11 +5,8 @@
 
 #include <QString>
 
-namespace brenmoor::core {
+namespace brenmoor::core::controlpictures {
 
-class ControlPictures {
-public:
-    static QString shown(const QString& text);
-};
+QString shown(const QString& text);
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::controlpictures

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace brenmoor::core {
+namespace brenmoor::core::databasepath {
 
 namespace {
 
@@ -17,7 +17,7 @@ bool isAsciiLetter(QChar c) {
 
 } // namespace
 
-bool DatabasePath::isKeptAsGiven(QStringView path) {
+bool isKeptAsGiven(QStringView path) {
     if (path.startsWith(u'/') || path.startsWith(u"\\\\")) {
         return true;
     }
@@ -33,7 +33,7 @@ bool DatabasePath::isKeptAsGiven(QStringView path) {
     return false;
 }
 
-QString DatabasePath::resolved(const QString& path, const QString& currentFolder) {
+QString resolved(const QString& path, const QString& currentFolder) {
     if (path.isEmpty() || isKeptAsGiven(path)) {
         return path;
     }
@@ -50,4 +50,4 @@ QString DatabasePath::resolved(const QString& path, const QString& currentFolder
     return base + parts.join(QLatin1Char('/'));
 }
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::databasepath

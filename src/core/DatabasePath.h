@@ -7,19 +7,16 @@
 #include <QString>
 #include <QStringView>
 
-namespace brenmoor::core {
+namespace brenmoor::core::databasepath {
 
-class DatabasePath {
-public:
-    // True for a path kept as given: one that starts with "/", with a drive ("C:\" or
-    // "C:/"), with "\\" (a share), or that has a server prefix (two or more characters and
-    // ":" before any "/" or "\", as in "dbhost:/srv/shop.gdb"). ":shop.gdb" is relative.
-    static bool isKeptAsGiven(QStringView path);
+// True for a path kept as given: one that starts with "/", with a drive ("C:\" or
+// "C:/"), with "\\" (a share), or that has a server prefix (two or more characters and
+// ":" before any "/" or "\", as in "dbhost:/srv/shop.gdb"). ":shop.gdb" is relative.
+bool isKeptAsGiven(QStringView path);
 
-    // path when it is kept as given or empty; otherwise path taken against currentFolder.
-    // "." steps and doubled "/" are dropped; ".." is kept, since dropping it with the folder
-    // before it is wrong when that folder is a link.
-    static QString resolved(const QString& path, const QString& currentFolder);
-};
+// path when it is kept as given or empty; otherwise path taken against currentFolder.
+// "." steps and doubled "/" are dropped; ".." is kept, since dropping it with the folder
+// before it is wrong when that folder is a link.
+QString resolved(const QString& path, const QString& currentFolder);
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::databasepath

@@ -6,9 +6,9 @@
 #include <climits>
 #include <unistd.h>
 
-namespace brenmoor::core {
+namespace brenmoor::core::executablepath {
 
-QString ExecutablePath::fromProcLink(const QString& linkText) {
+QString fromProcLink(const QString& linkText) {
     static const QString deleted = QStringLiteral(" (deleted)");
     if (linkText.endsWith(deleted)) {
         const QString stripped = linkText.chopped(deleted.size());
@@ -19,7 +19,7 @@ QString ExecutablePath::fromProcLink(const QString& linkText) {
     return linkText;
 }
 
-QString ExecutablePath::current() {
+QString current() {
 #ifdef __linux__
     char buf[PATH_MAX + 1];
     const ssize_t n = ::readlink("/proc/self/exe", buf, PATH_MAX);
@@ -30,4 +30,4 @@ QString ExecutablePath::current() {
     return QCoreApplication::applicationFilePath();
 }
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::executablepath

@@ -3,15 +3,12 @@
 
 #include <QString>
 
-namespace brenmoor::core {
+namespace brenmoor::core::executablepath {
 
-class ExecutablePath {
-public:
-    static QString current();
-    // The rule behind current(), given the link's text: when the program file was replaced
-    // while running, Linux ends the link with " (deleted)"; the path without it is used when
-    // a file stands there now (an update installed the program anew).
-    static QString fromProcLink(const QString& linkText);
-};
+QString current();
+// The rule behind current(), given the link's text: when the program file was replaced
+// while running, Linux ends the link with " (deleted)"; the path without it is used when
+// a file stands there now (an update installed the program anew).
+QString fromProcLink(const QString& linkText);
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::executablepath

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace brenmoor::core {
+namespace brenmoor::core::pathshortener {
 
 namespace {
 
@@ -56,22 +56,13 @@ qsizetype firstFitting(qsizetype first, qsizetype last, const std::function<bool
     return lo;
 }
 
-} // namespace
-
-QString PathShortener::shorten(const QString& text, int maxWidth, const WidthMeasure& width) {
-    if (width(text) <= maxWidth) {
-        return text;
-    }
-    return startsWithDrive(text) ? shortenDrivePath(text, maxWidth, width) : shortenOtherPath(text, maxWidth, width);
-}
-
 // Step k of the classic rule cuts the first k backslash-led pieces after the drive, so the
 // text shown after step k is the drive, then the text from the k-th backslash on; the
 // placeholder "\..." then goes behind the drive. What is measured is that shown text (a font
 // need not give the same width to the same characters in another order). The quirks of this rule (an empty folder
 // name costs a step, a drive and name alone still gain "\...", a drive without a backslash
 // stays whole) are kept on purpose: drive paths must look the same as they always have.
-QString PathShortener::shortenDrivePath(const QString& text, int maxWidth, const WidthMeasure& width) {
+QString shortenDrivePath(const QString& text, int maxWidth, const WidthMeasure& width) {
     const QString placeholder = QStringLiteral("\\...");
     QList<qsizetype> backslashes;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -103,7 +94,7 @@ QString PathShortener::shortenDrivePath(const QString& text, int maxWidth, const
     return s;
 }
 
-QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const WidthMeasure& width) {
+QString shortenOtherPath(const QString& text, int maxWidth, const WidthMeasure& width) {
     QString head; // what stays in front of "...": the root and its separator
     QString rest; // the folders and the name, separated by sep
     QChar sep;
@@ -149,4 +140,13 @@ QString PathShortener::shortenOtherPath(const QString& text, int maxWidth, const
     return candidate(std::min(dropped, folders));
 }
 
-} // namespace brenmoor::core
+} // namespace
+
+QString shorten(const QString& text, int maxWidth, const WidthMeasure& width) {
+    if (width(text) <= maxWidth) {
+        return text;
+    }
+    return startsWithDrive(text) ? shortenDrivePath(text, maxWidth, width) : shortenOtherPath(text, maxWidth, width);
+}
+
+} // namespace brenmoor::core::pathshortener

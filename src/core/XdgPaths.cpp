@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-namespace brenmoor::core {
+namespace brenmoor::core::xdgpaths {
 
 namespace {
 QString homeFolder() {
@@ -19,15 +19,15 @@ QString xdgFolder(const char* var, const char* fallbackUnderHome) {
 }
 } // namespace
 
-QString XdgPaths::dataHome() {
+QString dataHome() {
     return xdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
-QString XdgPaths::configHome() {
+QString configHome() {
     return xdgFolder("XDG_CONFIG_HOME", ".config");
 }
 
-QStringList XdgPaths::dataDirs(const QString& dataHome) {
+QStringList dataDirs(const QString& dataHome) {
     QStringList dirs;
     for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(dir)) {
@@ -42,7 +42,7 @@ QStringList XdgPaths::dataDirs(const QString& dataHome) {
     return dirs;
 }
 
-QString XdgPaths::storePath(const char* overrideVar, const QString& base, const QString& relative) {
+QString storePath(const char* overrideVar, const QString& base, const QString& relative) {
     const QString value = qEnvironmentVariable(overrideVar);
     if (!value.isEmpty()) {
         return value;
@@ -50,4 +50,4 @@ QString XdgPaths::storePath(const char* overrideVar, const QString& base, const 
     return base + QLatin1Char('/') + relative;
 }
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::xdgpaths

@@ -6,19 +6,16 @@
 #include <QString>
 #include <QStringList>
 
-namespace brenmoor::core {
+namespace brenmoor::core::xdgpaths {
 
-class XdgPaths {
-public:
-    // $XDG_DATA_HOME, or $HOME/.local/share
-    static QString dataHome();
-    // $XDG_CONFIG_HOME, or $HOME/.config
-    static QString configHome();
-    // The system's data folders: the absolute ones of $XDG_DATA_DIRS, or /usr/local/share
-    // and /usr/share; the data home, cleaned, is left out, as is any folder named twice.
-    static QStringList dataDirs(const QString& dataHome);
-    // The value of overrideVar when it is set and not empty; otherwise base + "/" + relative.
-    static QString storePath(const char* overrideVar, const QString& base, const QString& relative);
-};
+// $XDG_DATA_HOME, or $HOME/.local/share
+QString dataHome();
+// $XDG_CONFIG_HOME, or $HOME/.config
+QString configHome();
+// The system's data folders: the absolute ones of $XDG_DATA_DIRS, or /usr/local/share
+// and /usr/share; the data home, cleaned, is left out, as is any folder named twice.
+QStringList dataDirs(const QString& dataHome);
+// The value of overrideVar when it is set and not empty; otherwise base + "/" + relative.
+QString storePath(const char* overrideVar, const QString& base, const QString& relative);
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::xdgpaths

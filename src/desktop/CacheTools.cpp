@@ -2,24 +2,13 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 
-namespace brenmoor::desktop {
+namespace brenmoor::desktop::cachetools {
 
-core::Result<> CacheTools::updateMimeDatabase(const QString& mimeFolder) {
-    return run(QStringLiteral("update-mime-database"), {mimeFolder});
-}
+namespace {
 
-core::Result<> CacheTools::updateDesktopDatabase(const QString& applicationsFolder) {
-    return run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applicationsFolder});
-}
-
-core::Result<> CacheTools::updateIconCache(const QString& themeFolder) {
-    // The theme's index is the system's; the home's folder of the theme holds none.
-    return run(QStringLiteral("gtk-update-icon-cache"),
-               {QStringLiteral("--quiet"), QStringLiteral("--ignore-theme-index"), themeFolder});
-}
-
-core::Result<> CacheTools::run(const QString& name, const QStringList& args) {
+core::Result<> run(const QString& name, const QStringList& args) {
     const QString program = QStandardPaths::findExecutable(name);
     if (program.isEmpty()) {
         // Without it the desktop goes on reading its old cache, which knows nothing of ours.
@@ -46,4 +35,20 @@ core::Result<> CacheTools::run(const QString& name, const QStringList& args) {
     return {};
 }
 
-} // namespace brenmoor::desktop
+} // namespace
+
+core::Result<> updateMimeDatabase(const QString& mimeFolder) {
+    return run(QStringLiteral("update-mime-database"), {mimeFolder});
+}
+
+core::Result<> updateDesktopDatabase(const QString& applicationsFolder) {
+    return run(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applicationsFolder});
+}
+
+core::Result<> updateIconCache(const QString& themeFolder) {
+    // The theme's index is the system's; the home's folder of the theme holds none.
+    return run(QStringLiteral("gtk-update-icon-cache"),
+               {QStringLiteral("--quiet"), QStringLiteral("--ignore-theme-index"), themeFolder});
+}
+
+} // namespace brenmoor::desktop::cachetools

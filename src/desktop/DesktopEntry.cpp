@@ -61,13 +61,12 @@ QString fileValue(const QString& value) {
     return out;
 }
 
-} // namespace
-
-QString DesktopEntry::tryExecValue(const QString& program) {
+// The values of TryExec and of Exec before its field code, escaped for the file.
+QString tryExecValue(const QString& program) {
     return fileValue(program);
 }
 
-QString DesktopEntry::execValue(const QString& program) {
+QString execValue(const QString& program) {
     QString exec = execArgument(program);
     // GLib looks the program up before it turns %% back into %, and so drops an entry whose
     // program path holds a %; a shell started by name then runs the program.
@@ -78,7 +77,9 @@ QString DesktopEntry::execValue(const QString& program) {
     return fileValue(exec);
 }
 
-QByteArray DesktopEntry::filled(const QByteArray& templateText, const QString& program, const QString& mimeType) {
+} // namespace
+
+QByteArray entry::filled(const QByteArray& templateText, const QString& program, const QString& mimeType) {
     const Pieces pieces = split(templateText);
     QString out = pieces.literals.front();
     for (qsizetype i = 0; i < pieces.variables.size(); ++i) {
@@ -91,7 +92,7 @@ QByteArray DesktopEntry::filled(const QByteArray& templateText, const QString& p
     return out.toUtf8();
 }
 
-bool DesktopEntry::isFilledIn(const QByteArray& templateText, const QByteArray& text) {
+bool entry::isFilledIn(const QByteArray& templateText, const QByteArray& text) {
     QStringList literals = split(templateText).literals;
     for (QString& literal : literals) {
         literal = QRegularExpression::escape(literal);

@@ -8,19 +8,12 @@
 #include <QByteArray>
 #include <QString>
 
-namespace brenmoor::desktop {
+namespace brenmoor::desktop::entry {
 
-class DesktopEntry {
-public:
-    static QByteArray filled(const QByteArray& templateText, const QString& program, const QString& mimeType);
+QByteArray filled(const QByteArray& templateText, const QString& program, const QString& mimeType);
 
-    // Whether text is the template filled in for some program and type: the entry that a
-    // start of this program, wherever it ran from, writes.
-    static bool isFilledIn(const QByteArray& templateText, const QByteArray& text);
+// Whether text is the template filled in for some program and type: the entry that a
+// start of this program, wherever it ran from, writes.
+bool isFilledIn(const QByteArray& templateText, const QByteArray& text);
 
-    // The values of TryExec and of Exec before its field code, escaped for the file.
-    static QString tryExecValue(const QString& program);
-    static QString execValue(const QString& program);
-};
-
-} // namespace brenmoor::desktop
+} // namespace brenmoor::desktop::entry

@@ -62,7 +62,7 @@ const Files& typeFiles() {
 // What a start writes for program opening mimeType; the type's own files only for our type.
 Files wantedFor(const QString& program, const QString& mimeType) {
     Files files = programFiles();
-    files[entryPath] = DesktopEntry::filled(files[entryPath], program, mimeType);
+    files[entryPath] = entry::filled(files[entryPath], program, mimeType);
     if (mimeType == ownType) {
         files.insert(typeFiles().cbegin(), typeFiles().cend());
     }
@@ -141,7 +141,7 @@ core::Result<QStringList> removeUnwanted(const QString& dataHome, const Files& w
             const QString file = dataHome + QLatin1Char('/') + path;
             const bool isEntry = path == entryPath;
             const std::optional<QByteArray> onDisk = readFile(file, isEntry ? -1 : bytes.size() + 1);
-            if (!onDisk || !(isEntry ? DesktopEntry::isFilledIn(bytes, *onDisk) : *onDisk == bytes)) {
+            if (!onDisk || !(isEntry ? entry::isFilledIn(bytes, *onDisk) : *onDisk == bytes)) {
                 continue;
             }
             if (!QFile::remove(file)) {
@@ -168,9 +168,9 @@ core::Result<> refreshCaches(const QString& dataHome, const Files& wanted, const
         core::Result<> (*update)(const QString& folder);
     };
     for (const Cache& cache :
-         {Cache{QStringLiteral("mime"), QStringLiteral("mime.cache"), &CacheTools::updateMimeDatabase},
-          Cache{QStringLiteral("applications"), QStringLiteral("mimeinfo.cache"), &CacheTools::updateDesktopDatabase},
-          Cache{QStringLiteral("icons/hicolor"), QStringLiteral("icon-theme.cache"), &CacheTools::updateIconCache}}) {
+         {Cache{QStringLiteral("mime"), QStringLiteral("mime.cache"), &cachetools::updateMimeDatabase},
+          Cache{QStringLiteral("applications"), QStringLiteral("mimeinfo.cache"), &cachetools::updateDesktopDatabase},
+          Cache{QStringLiteral("icons/hicolor"), QStringLiteral("icon-theme.cache"), &cachetools::updateIconCache}}) {
         if (needed(cache.folder, cache.file)) {
             if (const core::Result<> r = cache.update(dataHome + QLatin1Char('/') + cache.folder); !r) {
                 return r;
@@ -203,12 +203,12 @@ core::Result<> associate(const QString& configHome, const QString& mimeType, boo
     return {};
 }
 
-core::Result<> sync(DesktopRegistration::Mode mode, const QString& program) {
-    const QString dataHome = core::XdgPaths::dataHome();
+core::Result<> syncFiles(registration::Mode mode, const QString& program) {
+    const QString dataHome = core::xdgpaths::dataHome();
     Files wanted = wantedFor(program, ownType);
     QString mimeType = ownType;
     QStringList changed;
-    if (installedForSystem(core::XdgPaths::dataDirs(dataHome), wanted.at(entryPath))) {
+    if (installedForSystem(core::xdgpaths::dataDirs(dataHome), wanted.at(entryPath))) {
         wanted.clear();
     } else if (differs(dataHome, wanted)) {
         // Only a start with something to write asks what the system calls a .gdb file.
@@ -230,7 +230,7 @@ core::Result<> sync(DesktopRegistration::Mode mode, const QString& program) {
     if (const core::Result<> r = refreshCaches(dataHome, wanted, changed); !r) {
         return r;
     }
-    return associate(core::XdgPaths::configHome(), mimeType, mode == DesktopRegistration::Mode::SetUp);
+    return associate(core::xdgpaths::configHome(), mimeType, mode == registration::Mode::SetUp);
 }
 
 QString sentence(const QString& reason) {
@@ -243,8 +243,8 @@ QString sentence(const QString& reason) {
 
 } // namespace
 
-core::Result<> DesktopRegistration::Sync(Mode mode, const QString& program) {
-    if (const core::Result<> result = sync(mode, program); !result) {
+core::Result<> registration::sync(Mode mode, const QString& program) {
+    if (const core::Result<> result = syncFiles(mode, program); !result) {
         return core::fail(sentence(result.error().message()));
     }
     return {};

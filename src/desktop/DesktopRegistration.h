@@ -8,20 +8,17 @@
 
 #include <QString>
 
-namespace brenmoor::desktop {
+namespace brenmoor::desktop::registration {
 
-class DesktopRegistration {
-public:
-    enum class Mode {
-        SetUp, // the user asked to register: also make this program the type's default
-        Open,  // a start with a file: keep the association, never take the default
-    };
-
-    // program: the running program, as the entry names it. A program installed for the
-    // system (its entry, the template filled in for it, comes first in $XDG_DATA_DIRS)
-    // keeps no copy in the home and removes those a start wrote. A failure carries one
-    // sentence for the user.
-    static core::Result<> Sync(Mode mode, const QString& program);
+enum class Mode {
+    SetUp, // the user asked to register: also make this program the type's default
+    Open,  // a start with a file: keep the association, never take the default
 };
 
-} // namespace brenmoor::desktop
+// program: the running program, as the entry names it. A program installed for the
+// system (its entry, the template filled in for it, comes first in $XDG_DATA_DIRS)
+// keeps no copy in the home and removes those a start wrote. A failure carries one
+// sentence for the user.
+core::Result<> sync(Mode mode, const QString& program);
+
+} // namespace brenmoor::desktop::registration

@@ -15,6 +15,26 @@ QStringList splitIds(const QString& value) {
     }
     return ids;
 }
+
+// Empty when the line starts no group.
+QString groupName(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+        return t.mid(1, t.size() - 2);
+    }
+    return {};
+}
+
+// Empty for comments and other lines.
+QString keyOf(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('['))) {
+        return {};
+    }
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : t.left(eq).trimmed();
+}
+
 } // namespace
 
 core::Result<> MimeAppsList::parse(const QByteArray& bytes) {
@@ -60,23 +80,6 @@ QByteArray MimeAppsList::bytes() const {
         }
     }
     return out.toUtf8();
-}
-
-QString MimeAppsList::groupName(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-        return t.mid(1, t.size() - 2);
-    }
-    return {};
-}
-
-QString MimeAppsList::keyOf(const QString& text) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char('#')) || t.startsWith(QLatin1Char('['))) {
-        return {};
-    }
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : t.left(eq).trimmed();
 }
 
 QStringList MimeAppsList::list(const QString& group, const QString& type) const {

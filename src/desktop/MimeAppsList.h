@@ -41,8 +41,6 @@ private:
         QString text; // without the line break
         bool crlf = false;
     };
-    static QString groupName(const QString& text); // empty when the line starts no group
-    static QString keyOf(const QString& text);     // empty for comments and other lines
 
     std::vector<Line> m_lines;
     bool m_finalNewline = true;

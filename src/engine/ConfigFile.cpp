@@ -12,7 +12,7 @@ ConfigFile::ConfigFile(QString path, std::shared_ptr<core::AtomicFile::Ops> ops)
     : m_file(std::move(path), std::move(ops)) {}
 
 QString ConfigFile::defaultPath() {
-    return core::XdgPaths::storePath(PathVariable, core::XdgPaths::configHome(), QStringLiteral("brenmoor/engine.cfg"));
+    return core::xdgpaths::storePath(PathVariable, core::xdgpaths::configHome(), QStringLiteral("brenmoor/engine.cfg"));
 }
 
 core::Error ConfigFile::invalid(const core::Error& parseError) const {

@@ -51,7 +51,7 @@ core::Result<> Engine::addAlias(const QByteArray& name, const QByteArray& driver
         }
         decoded.append(text.value());
     }
-    core::Result<ParameterString::Parameters> parameters = ParameterString::parse(decoded[2]);
+    core::Result<parameterstring::Parameters> parameters = parameterstring::parse(decoded[2]);
     if (!parameters) {
         return parameters.error();
     }

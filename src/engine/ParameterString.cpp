@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace brenmoor::engine {
+namespace brenmoor::engine::parameterstring {
 
 namespace {
 
@@ -22,7 +22,7 @@ qsizetype nameAt(const QString& text, qsizetype pos) {
 
 } // namespace
 
-core::Result<ParameterString::Parameters> ParameterString::parse(const QString& text) {
+core::Result<Parameters> parse(const QString& text) {
     Parameters out;
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -59,4 +59,4 @@ core::Result<ParameterString::Parameters> ParameterString::parse(const QString& 
     return out;
 }
 
-} // namespace brenmoor::engine
+} // namespace brenmoor::engine::parameterstring

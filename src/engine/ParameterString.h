@@ -9,14 +9,11 @@
 #include <QPair>
 #include <QString>
 
-namespace brenmoor::engine {
+namespace brenmoor::engine::parameterstring {
 
-class ParameterString {
-public:
-    using Parameters = QList<QPair<QString, QString>>;
+using Parameters = QList<QPair<QString, QString>>;
 
-    // The names and values in order; a failure's code is status::InvalidParameter.
-    static core::Result<Parameters> parse(const QString& text);
-};
+// The names and values in order; a failure's code is status::InvalidParameter.
+core::Result<Parameters> parse(const QString& text);
 
-} // namespace brenmoor::engine
+} // namespace brenmoor::engine::parameterstring

@@ -21,7 +21,7 @@ protected:
     void showEvent(QShowEvent* event) override {
         fitTitle();
         QMessageBox::showEvent(event);
-        WindowPlacement::CentreOnScreen(*this);
+        windowplacement::centreOnScreen(*this);
     }
 
 private:
@@ -48,7 +48,7 @@ private:
     }
 };
 
-QString Title(Dialogs::Kind kind) {
+QString title(Dialogs::Kind kind) {
     switch (kind) {
     case Dialogs::Kind::Information:
         return QStringLiteral("Information");
@@ -62,10 +62,10 @@ QString Title(Dialogs::Kind kind) {
 } // namespace
 
 void Dialogs::MessageBeep(unsigned type) {
-    EventSound::Play(type);
+    eventsound::play(type);
 }
 
-void Dialogs::ShowMessage(Kind kind, const QString& text) {
+void Dialogs::showMessage(Kind kind, const QString& text) {
     QMessageBox::Icon icon = QMessageBox::Information;
     if (kind == Kind::Warning) {
         icon = QMessageBox::Warning;
@@ -73,7 +73,7 @@ void Dialogs::ShowMessage(Kind kind, const QString& text) {
         icon = QMessageBox::Critical;
     }
     // No parent: the box is centred on the screen, as the program's boxes are.
-    CentredMessageBox box(icon, Title(kind), text, QMessageBox::NoButton);
+    CentredMessageBox box(icon, title(kind), text, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText); // a path or an engine message is never markup
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);

@@ -26,7 +26,7 @@ public:
     // A modal box of the kind, titled "Information", "Warning" or "Error", with the kind's
     // icon, the text as plain text and a single "OK" that Enter and Escape also press;
     // centred on the screen, frame included.
-    virtual void ShowMessage(Kind kind, const QString& text);
+    virtual void showMessage(Kind kind, const QString& text);
 };
 
 } // namespace brenmoor::platform

@@ -83,7 +83,7 @@ struct Sounds {
         changeProps(context, CA_PROP_APPLICATION_NAME, "Brenmoor", CA_PROP_APPLICATION_ICON_NAME, "brenmoor", nullptr);
     }
     bool play(unsigned beepType) const {
-        const QByteArray name = EventSound::NameFor(beepType).toUtf8();
+        const QByteArray name = eventsound::nameFor(beepType).toUtf8();
         return context != nullptr && contextPlay(context, 0, CA_PROP_EVENT_ID, name.constData(),
                                                  CA_PROP_EVENT_DESCRIPTION, "Message box", nullptr) == CA_SUCCESS;
     }
@@ -128,7 +128,7 @@ private:
 
 } // namespace
 
-QString EventSound::NameFor(unsigned beepType) {
+QString eventsound::nameFor(unsigned beepType) {
     switch (beepType) {
     case MB_ICONINFORMATION:
         return QStringLiteral("dialog-information");
@@ -141,7 +141,7 @@ QString EventSound::NameFor(unsigned beepType) {
     }
 }
 
-bool EventSound::Enabled() {
+bool eventsound::enabled() {
     static const Settings gio;
     if (!gio.loaded) {
         return true;
@@ -162,12 +162,12 @@ bool EventSound::Enabled() {
     return enabled;
 }
 
-void EventSound::Play(unsigned beepType) {
+void eventsound::play(unsigned beepType) {
     // Reading the setting, loading the libraries and opening the sound system can each take a
     // moment (a settings daemon, a sound server that does not answer); the box must not wait.
     const auto start = [beepType] {
         QThreadPool::globalInstance()->start([beepType] {
-            if (!Enabled()) {
+            if (!enabled()) {
                 return;
             }
             static const Sounds sounds;

@@ -7,21 +7,18 @@
 
 #include <QString>
 
-namespace brenmoor::platform {
+namespace brenmoor::platform::eventsound {
 
-class EventSound {
-public:
-    // The sound-theme name for a beep type: "dialog-information", "dialog-warning",
-    // "dialog-error", and "bell" for MB_OK and any type without a sound of its own.
-    static QString NameFor(unsigned beepType);
+// The sound-theme name for a beep type: "dialog-information", "dialog-warning",
+// "dialog-error", and "bell" for MB_OK and any type without a sound of its own.
+QString nameFor(unsigned beepType);
 
-    // False when the desktop's setting says programs play no event sounds (GNOME's
-    // org.gnome.desktop.sound event-sounds, where that schema is installed).
-    static bool Enabled();
+// False when the desktop's setting says programs play no event sounds (GNOME's
+// org.gnome.desktop.sound event-sounds, where that schema is installed).
+bool enabled();
 
-    // Starts the beep's sound on a worker once the next window is drawn (or after a moment
-    // when none shows), and returns at once; rings the bell when the sound cannot be played.
-    static void Play(unsigned beepType);
-};
+// Starts the beep's sound on a worker once the next window is drawn (or after a moment
+// when none shows), and returns at once; rings the bell when the sound cannot be played.
+void play(unsigned beepType);
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::platform::eventsound

@@ -81,7 +81,7 @@ std::optional<QMargins> frameBeforeMapping(QWidget& window) {
 
 } // namespace
 
-void WindowPlacement::CentreOnScreen(QWidget& window) {
+void windowplacement::centreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen();
     if (screen == nullptr) {
         return;

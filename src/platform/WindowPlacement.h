@@ -4,15 +4,12 @@
 
 class QWidget;
 
-namespace brenmoor::platform {
+namespace brenmoor::platform::windowplacement {
 
-class WindowPlacement {
-public:
-    // Call before the window is mapped (before show(), or from its show event): the window
-    // then appears where it belongs, without a jump. On X11 a window manager that offers
-    // the frame's size beforehand is asked for it; elsewhere the window's own size is
-    // centred (on Wayland the compositor places windows itself).
-    static void CentreOnScreen(QWidget& window);
-};
+// Call before the window is mapped (before show(), or from its show event): the window
+// then appears where it belongs, without a jump. On X11 a window manager that offers
+// the frame's size beforehand is asked for it; elsewhere the window's own size is
+// centred (on Wayland the compositor places windows itself).
+void centreOnScreen(QWidget& window);
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::platform::windowplacement

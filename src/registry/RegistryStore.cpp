@@ -5,8 +5,8 @@
 namespace brenmoor::registry {
 
 QString RegistryStore::defaultPath() {
-    using brenmoor::core::XdgPaths;
-    return XdgPaths::storePath("BRENMOOR_REGISTRY", XdgPaths::dataHome(), QStringLiteral("brenmoor/registry.reg"));
+    namespace xdgpaths = brenmoor::core::xdgpaths;
+    return xdgpaths::storePath("BRENMOOR_REGISTRY", xdgpaths::dataHome(), QStringLiteral("brenmoor/registry.reg"));
 }
 
 } // namespace brenmoor::registry

@@ -47,7 +47,7 @@ public:
     // Why the last OpenKey that gave false, or the last WriteString that threw, failed: the
     // store's reason (the file and the line, or the system's message) or what the call
     // lacked. None until a call fails.
-    const std::optional<QString>& LastFailure() const { return m_lastFailure; }
+    const std::optional<QString>& lastFailure() const { return m_lastFailure; }
 
 private:
     // Notes the reason and gives false.

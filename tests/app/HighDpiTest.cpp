@@ -304,7 +304,7 @@ void HighDpiTest::boxShowsItsWholeTitle() {
         }
     });
     watcher.start();
-    m_dialogs.ShowMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
+    m_dialogs.showMessage(Dialogs::Kind::Information, QStringLiteral("Alias Created."));
     watcher.stop();
     QVERIFY2(!wideBar.isNull(), "the box never became active with its title bar drawn");
     const std::optional<std::pair<int, int>> title = titleText(wideBar);

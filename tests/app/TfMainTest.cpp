@@ -219,7 +219,7 @@ void TfMainTest::cleanup() {
 std::unique_ptr<TfMain> TfMainTest::openWindow(const QList<QByteArray>& arguments, Dialogs* dialogs) {
     auto window = std::make_unique<TfMain>(arguments, services(dialogs));
     window->FormCreate();
-    if (!window->TerminateRequested()) {
+    if (!window->terminateRequested()) {
         window->show();
         if (onWayland()) {
             if (!QTest::qWaitForWindowExposed(window.get())) {
@@ -250,7 +250,7 @@ std::optional<QList<QPair<QString, QString>>> TfMainTest::savedParameters(const 
 
 void TfMainTest::layout_data() {
     QTest::addColumn<QFont>("font");
-    QTest::newRow("designed text height") << TfMain::WindowFont();
+    QTest::newRow("designed text height") << TfMain::windowFont();
     QFont larger(QStringLiteral("DejaVu Sans"));
     larger.setPixelSize(20);
     QTest::newRow("another text height") << larger;
@@ -375,7 +375,7 @@ void TfMainTest::layout() {
 void TfMainTest::dropDownRows_data() {
     QTest::addColumn<QFont>("font");
     QTest::addColumn<int>("rowHeight");
-    QTest::newRow("designed text height") << TfMain::WindowFont() << 13;
+    QTest::newRow("designed text height") << TfMain::windowFont() << 13;
     // The layout, rows included, scales by another face's text height over 13 pixels.
     QFont larger(QStringLiteral("DejaVu Sans"));
     larger.setPixelSize(20);
@@ -485,7 +485,7 @@ void TfMainTest::openingState() {
     QFETCH(QString, caption);
 
     auto w = openWindow(arguments);
-    QVERIFY(!w->TerminateRequested());
+    QVERIFY(!w->terminateRequested());
     QVERIFY(w->isVisible());
     QCOMPARE(w->lblDatabase->Caption(), caption);
     QCOMPARE(w->txtName->text(), QString());
@@ -575,8 +575,8 @@ void TfMainTest::keysInTheWindow() {
     // Neither Enter in an edit nor Escape ever reaches "Create Alias".
     QCOMPARE(m_dialogs->events, Events{});
     QVERIFY(!QFile::exists(m_home->engineConfigPath()));
-    QVERIFY(!w->TerminateRequested());
-    QCOMPARE(w->ExitCode(), 0);
+    QVERIFY(!w->terminateRequested());
+    QCOMPARE(w->exitCode(), 0);
 }
 
 void TfMainTest::setUpRun_data() {
@@ -630,8 +630,8 @@ void TfMainTest::setUpRun() {
     auto w = openWindow(arguments);
 
     const bool windowExpected = exitCode == 0 && !arguments.isEmpty();
-    QCOMPARE(w->TerminateRequested(), !windowExpected);
-    QCOMPARE(w->ExitCode(), exitCode);
+    QCOMPARE(w->terminateRequested(), !windowExpected);
+    QCOMPARE(w->exitCode(), exitCode);
     QCOMPARE(w->isVisible(), windowExpected);
 
     // Boxes are compared by their first line; the rest is the reason.
@@ -674,8 +674,8 @@ void TfMainTest::setUpRunWithRealBox() {
     QCOMPARE(closer.boxes, 1);
     QCOMPARE(closer.title, QStringLiteral("Information"));
     QCOMPARE(closer.text, QStringLiteral("Brenmoor has been successfully setup."));
-    QVERIFY(w.TerminateRequested());
-    QCOMPARE(w.ExitCode(), 0);
+    QVERIFY(w.terminateRequested());
+    QCOMPARE(w.exitCode(), 0);
     QVERIFY(!w.isVisible());
 }
 

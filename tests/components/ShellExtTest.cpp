@@ -88,7 +88,7 @@ private slots:
     void loadingStoredValuesPutsTheProgramPathIntoOpenWith() {
         for (const bool designing : {false, true}) {
             TShellExt ext(*m_store);
-            ext.SetDesigning(designing);
+            ext.setDesigning(designing);
             // The order in which a stored description applies them.
             const struct {
                 const char* name;
@@ -105,15 +105,15 @@ private slots:
             for (const auto& property : stored) {
                 QVERIFY(ext.setProperty(property.name, property.value));
             }
-            const QString expected = designing ? QStringLiteral("[Self]") : brenmoor::core::ExecutablePath::current();
+            const QString expected = designing ? QStringLiteral("[Self]") : brenmoor::core::executablepath::current();
             QCOMPARE(ext.OpenWith(), expected);
             QCOMPARE(ext.property("OpenWith").toString(), expected);
         }
-        QVERIFY(QFileInfo(brenmoor::core::ExecutablePath::current()).isExecutable());
+        QVERIFY(QFileInfo(brenmoor::core::executablepath::current()).isExecutable());
     }
 
     void openWithFollowsOpenWithMe() {
-        const QString me = brenmoor::core::ExecutablePath::current();
+        const QString me = brenmoor::core::executablepath::current();
         TShellExt ext(*m_store);
         ext.SetOpenWithMe(true);
         QCOMPARE(ext.OpenWith(), me);
@@ -125,7 +125,7 @@ private slots:
         QCOMPARE(ext.OpenWith(), QStringLiteral("/other/tool"));
         ext.SetOpenWithMe(true); // replaces it again, also when already true
         QCOMPARE(ext.OpenWith(), me);
-        ext.SetDesigning(true);
+        ext.setDesigning(true);
         ext.SetOpenWithMe(true);
         QCOMPARE(ext.OpenWith(), QStringLiteral("[Self]"));
     }
@@ -263,8 +263,8 @@ private slots:
             if (fileExists) {
                 QCOMPARE(fileBytes(), before);
             }
-            QVERIFY(ext.LastFailure().has_value());
-            QVERIFY(ext.LastFailure()->contains(QStringLiteral("may not be written")));
+            QVERIFY(ext.lastFailure().has_value());
+            QVERIFY(ext.lastFailure()->contains(QStringLiteral("may not be written")));
         }
     }
 
@@ -278,12 +278,12 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\.gdb]\n@=\"InterBase Database File\"\n\n"));
-        QVERIFY(ext.LastFailure().has_value());
-        QVERIFY(ext.LastFailure()->contains(QStringLiteral("cannot replace the file")));
+        QVERIFY(ext.lastFailure().has_value());
+        QVERIFY(ext.lastFailure()->contains(QStringLiteral("cannot replace the file")));
         TShellExt next(*m_store); // and the next start completes it
         setUpAsMainWindow(next, QStringLiteral("/opt/b"));
         QVERIFY(next.RegisterExtension());
-        QVERIFY(!next.LastFailure().has_value());
+        QVERIFY(!next.lastFailure().has_value());
         QCOMPARE(defaultValue(QStringLiteral("InterBase Database File\\DefaultIcon")), QStringLiteral("/opt/b,0"));
     }
 
@@ -302,7 +302,7 @@ private slots:
         setUpAsMainWindow(ext, QStringLiteral("/opt/b"));
         QVERIFY(!ext.RegisterExtension());
         QCOMPARE(fileBytes(), broken);
-        QCOMPARE(ext.LastFailure().value_or(QStringLiteral("<none>")),
+        QCOMPARE(ext.lastFailure().value_or(QStringLiteral("<none>")),
                  m_file + QStringLiteral(": line 2: a key line without its closing bracket"));
     }
 };

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-using brenmoor::core::ControlPictures;
+namespace controlpictures = brenmoor::core::controlpictures;
 using namespace std::literals;
 
 namespace {
@@ -45,7 +45,7 @@ TEST(ControlPictures, ShowsEachControlCharacterAsItsPicture) {
     for (const auto& c : cases) {
         const QString input = text(c.text);
         SCOPED_TRACE(input.toStdString());
-        EXPECT_EQ(ControlPictures::shown(input), text(c.shown));
+        EXPECT_EQ(controlpictures::shown(input), text(c.shown));
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using brenmoor::core::DatabasePath;
+namespace databasepath = brenmoor::core::databasepath;
 
 namespace {
 
@@ -24,9 +24,9 @@ class DatabasePathTable : public testing::TestWithParam<Case> {};
 TEST_P(DatabasePathTable, ResolvesByTheTextAlone) {
     const Case& c = GetParam();
     const QString path = QString::fromUtf8(c.path);
-    const QString resolved = DatabasePath::resolved(path, QString::fromUtf8(c.currentFolder));
+    const QString resolved = databasepath::resolved(path, QString::fromUtf8(c.currentFolder));
     EXPECT_EQ(resolved.toStdString(), c.resolved);
-    EXPECT_EQ(DatabasePath::isKeptAsGiven(path), !path.isEmpty() && resolved == path);
+    EXPECT_EQ(databasepath::isKeptAsGiven(path), !path.isEmpty() && resolved == path);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using brenmoor::core::ExecutablePath;
+namespace executablepath = brenmoor::core::executablepath;
 
 TEST(ExecutablePath, DropsTheDeletedMarkOnlyWhenAFileStandsThere) {
     QTemporaryDir dir;
@@ -30,12 +30,12 @@ TEST(ExecutablePath, DropsTheDeletedMarkOnlyWhenAFileStandsThere) {
          .expected = dir.filePath(QStringLiteral("a (deleted) b"))},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ExecutablePath::fromProcLink(c.link), c.expected) << c.link.toStdString();
+        EXPECT_EQ(executablepath::fromProcLink(c.link), c.expected) << c.link.toStdString();
     }
 }
 
 TEST(ExecutablePath, CurrentIsThisTestProgram) {
     // The file this program was started by, whatever the build calls it and wherever it lies.
     const QString started = QString::fromStdString(testing::internal::GetArgvs().at(0));
-    EXPECT_EQ(ExecutablePath::current(), QFileInfo(started).canonicalFilePath());
+    EXPECT_EQ(executablepath::current(), QFileInfo(started).canonicalFilePath());
 }

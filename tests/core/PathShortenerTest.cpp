@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using brenmoor::core::PathShortener;
+namespace pathshortener = brenmoor::core::pathshortener;
 
 namespace {
 
@@ -28,7 +28,7 @@ class PathShortenerTable : public testing::TestWithParam<Case> {};
 
 TEST_P(PathShortenerTable, ShowsExpectedText) {
     const Case& c = GetParam();
-    EXPECT_EQ(PathShortener::shorten(QString::fromUtf8(c.text), c.width, sixPixelsEach).toStdString(), c.shown);
+    EXPECT_EQ(pathshortener::shorten(QString::fromUtf8(c.text), c.width, sixPixelsEach).toStdString(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,9 +95,9 @@ TEST(PathShortener, MeasuresTheTextItShows) {
          {QStringLiteral(R"(C:\Archive\Sales\East\db.gdb)"), QStringLiteral("/srv/archive/sales/east/db.gdb"),
           QStringLiteral(R"(\\Server\Share\Data\Sales\East\db.gdb)")}) {
         for (int limit = 0; limit <= measure(path); ++limit) {
-            const QString shown = PathShortener::shorten(path, limit, measure);
+            const QString shown = pathshortener::shorten(path, limit, measure);
             // Too wide is allowed only for the shortest form there is.
-            EXPECT_TRUE(measure(shown) <= limit || shown == PathShortener::shorten(path, 0, measure))
+            EXPECT_TRUE(measure(shown) <= limit || shown == pathshortener::shorten(path, 0, measure))
                 << path.toStdString() << " in " << limit << " px: " << shown.toStdString();
         }
     }
@@ -109,7 +109,7 @@ TEST(PathShortener, MeasuresTheTextShownNotItsCharacters) {
     const auto measure = [](const QString& text) {
         return static_cast<int>(text.size()) * 6 + (text.endsWith(QLatin1String("...")) ? 0 : 30);
     };
-    EXPECT_EQ(PathShortener::shorten(QStringLiteral(R"(C:\Archive\Sales\db.gdb)"), 120, measure),
+    EXPECT_EQ(pathshortener::shorten(QStringLiteral(R"(C:\Archive\Sales\db.gdb)"), 120, measure),
               QStringLiteral(R"(C:\...\db.gdb)"));
 }
 
@@ -146,8 +146,8 @@ TEST(PathShortener, ShowsWhatDroppingOneFolderAtATimeShows) {
     for (const QString& path : paths) {
         for (int limit = 0; limit <= narrowDots(path) + 1; ++limit) {
             for (const auto& measure :
-                 {PathShortener::WidthMeasure(sixPixelsEach), PathShortener::WidthMeasure(narrowDots)}) {
-                EXPECT_EQ(PathShortener::shorten(path, limit, measure).toStdString(),
+                 {pathshortener::WidthMeasure(sixPixelsEach), pathshortener::WidthMeasure(narrowDots)}) {
+                EXPECT_EQ(pathshortener::shorten(path, limit, measure).toStdString(),
                           brenmoor::test::plainShortening(path, limit, measure).toStdString())
                     << path.toStdString() << " in " << limit << " px";
             }
@@ -177,7 +177,7 @@ TEST(PathShortener, LongPathIsMeasuredAFewTimes) {
     };
     for (const auto& c : cases) {
         measured = 0;
-        EXPECT_EQ(PathShortener::shorten(c.path, 120, counting), c.shown);
+        EXPECT_EQ(pathshortener::shorten(c.path, 120, counting), c.shown);
         EXPECT_LE(measured, 64) << c.shown.toStdString();
     }
 }

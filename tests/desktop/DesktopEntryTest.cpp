@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-using brenmoor::desktop::DesktopEntry;
+namespace entry = brenmoor::desktop::entry;
 
 namespace {
 
@@ -22,10 +22,10 @@ class FilledIn : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(FilledIn, NamesTheProgramExactlyAndIsRecognised) {
     const QString program = QString::fromUtf8(GetParam().program);
-    const QByteArray text = DesktopEntry::filled(fixture, program, QStringLiteral("application/x-brenmoor-gdb"));
+    const QByteArray text = entry::filled(fixture, program, QStringLiteral("application/x-brenmoor-gdb"));
     EXPECT_EQ(text.toStdString(), "[Desktop Entry]\nTryExec=" + std::string(GetParam().tryExec) +
                                       "\nExec=" + GetParam().exec + " %f\nMimeType=application/x-brenmoor-gdb;\n");
-    EXPECT_TRUE(DesktopEntry::isFilledIn(fixture, text));
+    EXPECT_TRUE(entry::isFilledIn(fixture, text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,12 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                     .exec = "\"/opt/Daten \xc3\xa9t\xc3\xa9/brenmoor\""}));
 
 TEST(IsFilledIn, OnlyTheTemplateWithItsValuesOnTheirLines) {
-    const QByteArray filled = DesktopEntry::filled(fixture, QStringLiteral("/usr/bin/brenmoor"), QStringLiteral("x/y"));
+    const QByteArray filled = entry::filled(fixture, QStringLiteral("/usr/bin/brenmoor"), QStringLiteral("x/y"));
     for (const QByteArray& other :
          {filled + "NoDisplay=true\n", QByteArray(filled).replace("[Desktop Entry]", "[Other]"),
           QByteArray(filled).replace("TryExec=/usr", "TryExec=/usr\nName=X\n"), filled.left(filled.size() - 1),
           QByteArray()}) {
-        EXPECT_FALSE(DesktopEntry::isFilledIn(fixture, other)) << other.constData();
+        EXPECT_FALSE(entry::isFilledIn(fixture, other)) << other.constData();
     }
 }
 

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-using brenmoor::desktop::DesktopRegistration;
-using Mode = DesktopRegistration::Mode;
+namespace registration = brenmoor::desktop::registration;
+using Mode = registration::Mode;
 
 namespace {
 
@@ -109,7 +109,7 @@ protected:
     }
 
     bool sync(Mode mode) {
-        const brenmoor::core::Result<> synced = DesktopRegistration::Sync(mode, m_exe);
+        const brenmoor::core::Result<> synced = registration::sync(mode, m_exe);
         m_error = synced ? QString() : synced.error().message();
         return synced.ok();
     }

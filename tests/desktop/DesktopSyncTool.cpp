@@ -8,7 +8,7 @@
 #include <QFile>
 #include <cstdio>
 
-using brenmoor::desktop::DesktopRegistration;
+namespace registration = brenmoor::desktop::registration;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -17,9 +17,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: desktop_sync_tool setup|open PROGRAM\n");
         return 2;
     }
-    const auto mode =
-        args[1] == QLatin1String("setup") ? DesktopRegistration::Mode::SetUp : DesktopRegistration::Mode::Open;
-    if (const auto synced = DesktopRegistration::Sync(mode, args[2]); !synced) {
+    const auto mode = args[1] == QLatin1String("setup") ? registration::Mode::SetUp : registration::Mode::Open;
+    if (const auto synced = registration::sync(mode, args[2]); !synced) {
         std::fprintf(stderr, "%s\n", synced.error().message().toLocal8Bit().constData());
         return 1;
     }

@@ -13,7 +13,7 @@ using namespace brenmoor::engine;
 namespace {
 
 TEST(ParameterStringTest, ReadsByTheOneUnambiguousBoundary) {
-    using P = ParameterString::Parameters;
+    using P = parameterstring::Parameters;
     struct Case {
         QString text;
         bool ok = false;
@@ -40,7 +40,7 @@ TEST(ParameterStringTest, ReadsByTheOneUnambiguousBoundary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const brenmoor::core::Result<P> read = ParameterString::parse(c.text);
+        const brenmoor::core::Result<P> read = parameterstring::parse(c.text);
         ASSERT_EQ(read.ok(), c.ok);
         if (c.ok) {
             EXPECT_EQ(read.value(), c.params);

@@ -36,7 +36,7 @@ TEST(EventSoundTest, ThemeNameForEachBeepType) {
         {.beep = 0x20u, .sound = "bell"}, // a type without a sound of its own
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EventSound::NameFor(c.beep), QString::fromLatin1(c.sound)) << "beep type " << c.beep;
+        EXPECT_EQ(eventsound::nameFor(c.beep), QString::fromLatin1(c.sound)) << "beep type " << c.beep;
     }
 }
 
@@ -52,7 +52,7 @@ TEST(EventSoundTest, DesktopSettingTurnsSoundsOff) {
                                         QStringLiteral("glib-2.0/schemas/org.gnome.desktop.sound.gschema.xml"))
                      .isEmpty())
         << "gsettings-desktop-schemas is not installed (scripts/bootstrap installs it)";
-    EXPECT_FALSE(EventSound::Enabled());
+    EXPECT_FALSE(eventsound::enabled());
 }
 
 // GLib's key-file back end reads the desktop's settings from a file in the scratch home.

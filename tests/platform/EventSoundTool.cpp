@@ -16,7 +16,7 @@
 #include <iostream>
 #include <string>
 
-using brenmoor::platform::EventSound;
+namespace eventsound = brenmoor::platform::eventsound;
 
 namespace {
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
-    EventSound::Play(beep);
+    eventsound::play(beep);
     // As in the program, a box follows the beep; the sound starts once it is drawn, runs on a
     // worker, and asks for the bell with an event.
     Box box;

@@ -155,7 +155,7 @@ private slots:
         }
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes.front().contains(store) && boxes.front().contains(NoSpace), qPrintable(boxes.front()));
-        QCOMPARE(window.ExitCode(), 1);
+        QCOMPARE(window.exitCode(), 1);
         QFile file(store);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
@@ -174,7 +174,7 @@ private slots:
         app::TfMain window({QByteArray("/srv/data/shop.gdb")}, {registry, session, dialogs});
         window.FormCreate();
         QCOMPARE(dialogs.events, QVector<RecordingDialogs::Event>());
-        QVERIFY(!window.TerminateRequested());
+        QVERIFY(!window.terminateRequested());
         QFile file(store);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);

@@ -42,7 +42,7 @@ int registerType(const QString& store, const QString& program) {
     ext.SetOpenWithMe(false);
     ext.SetOpenWith(program);
     if (!ext.RegisterExtension()) {
-        print(ext.LastFailure().value_or(QStringLiteral("failed")));
+        print(ext.lastFailure().value_or(QStringLiteral("failed")));
         return 1;
     }
     print(QStringLiteral("OK"));

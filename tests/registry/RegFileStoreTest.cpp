@@ -88,7 +88,7 @@ TEST_F(RegFileStoreTest, UnparsableFileIsLeftAsFoundAndEveryWriteFails) {
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     for (const bool canCreate : {true, false}) {
         EXPECT_FALSE(reg.OpenKey(u8(".gdb"), canCreate));
-        EXPECT_EQ(reg.LastFailure(), why) << canCreate; // not "does not exist"
+        EXPECT_EQ(reg.lastFailure(), why) << canCreate; // not "does not exist"
     }
 
     EXPECT_EQ(ScratchHome::readFile(file), broken);

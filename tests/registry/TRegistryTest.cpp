@@ -41,7 +41,7 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
         bool canCreate;
         bool ok;
         const char* openAfter;     // the open key afterwards
-        const char* why = nullptr; // what LastFailure names after a failure
+        const char* why = nullptr; // what lastFailure names after a failure
     } steps[] = {
         {.key = "Software\\Brenmoor", .canCreate = true, .ok = true, .openAfter = "Software\\Brenmoor"},
         // relative to the open key
@@ -63,8 +63,8 @@ TEST_F(TRegistryTest, OpenKeyFollowsThePathRules) {
         EXPECT_EQ(reg.OpenKey(u8(s.key), s.canCreate), s.ok);
         EXPECT_EQ(reg.CurrentPath(), u8(s.openAfter));
         if (!s.ok) {
-            ASSERT_TRUE(reg.LastFailure().has_value());
-            EXPECT_TRUE(reg.LastFailure()->contains(u8(s.why))) << reg.LastFailure()->toStdString();
+            ASSERT_TRUE(reg.lastFailure().has_value());
+            EXPECT_TRUE(reg.lastFailure()->contains(u8(s.why))) << reg.lastFailure()->toStdString();
         }
     }
     EXPECT_TRUE(store->keyExists(HKEY_CURRENT_USER, u8("Software\\Brenmoor\\Sub")).value());
@@ -96,7 +96,7 @@ TEST_F(TRegistryTest, WriteStringWritesIntoTheOpenKeyOrThrows) {
         EXPECT_EQ(e.what(), u8("Failed to set data for 'Bad': %1: a NUL character cannot be stored in a string value")
                                 .arg(file)
                                 .toStdString());
-        EXPECT_EQ(reg.LastFailure(), file + u8(": a NUL character cannot be stored in a string value"));
+        EXPECT_EQ(reg.lastFailure(), file + u8(": a NUL character cannot be stored in a string value"));
     }
 }
 
@@ -112,8 +112,8 @@ TEST_F(TRegistryTest, WithoutTheRightToWriteOpenKeyFailsAndNothingIsWritten) {
     reg.SetRootKey(HKEY_CLASSES_ROOT);
     EXPECT_FALSE(reg.OpenKey(u8(".gdb"), true)); // even though the key exists
     EXPECT_FALSE(reg.OpenKey(u8("New"), true));
-    ASSERT_TRUE(reg.LastFailure().has_value());
-    EXPECT_TRUE(reg.LastFailure()->contains(u8("Permission denied"))) << reg.LastFailure()->toStdString();
+    ASSERT_TRUE(reg.lastFailure().has_value());
+    EXPECT_TRUE(reg.lastFailure()->contains(u8("Permission denied"))) << reg.lastFailure()->toStdString();
 
     reg.SetAccess(KEY_READ); // reading is still allowed, writing is not
     ASSERT_TRUE(reg.OpenKey(u8(".gdb"), false));

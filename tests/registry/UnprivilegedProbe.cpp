@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         reg.SetRootKey(HKEY_CLASSES_ROOT);
         for (const QString& key : {QStringLiteral(".gdb"), QStringLiteral("\\InterBase Database File\\DefaultIcon")}) {
             const bool opened = reg.OpenKey(key, true);
-            expectFailure(qPrintable(QStringLiteral("OpenKey ") + key), opened, reg.LastFailure());
+            expectFailure(qPrintable(QStringLiteral("OpenKey ") + key), opened, reg.lastFailure());
         }
     }
     // Past the rights check, the file layer itself must refuse too.

@@ -25,7 +25,7 @@ public:
     static Event Box(Kind kind, const QString& text) { return {Event::Type::Box, 0, kind, text}; }
 
     void MessageBeep(unsigned type) override { events.append(Beep(type)); }
-    void ShowMessage(Kind kind, const QString& text) override { events.append(Box(kind, text)); }
+    void showMessage(Kind kind, const QString& text) override { events.append(Box(kind, text)); }
 
     QVector<Event> events;
 };
