@@ -2,13 +2,13 @@
 // fsynced atomic write) to a configuration that already holds N aliases.
 
 #include "engine/EngineConfig.h"
-#include "platform/TSession.h"
+#include "engine/TSession.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-using namespace brenmoor::platform;
+using namespace brenmoor::engine;
 
 namespace {
 

@@ -2,8 +2,11 @@
 
 #include "aliases/ConnectionCheck.h"
 #include "core/ControlPictures.h"
+#include "core/DatabasePath.h"
 #include "engine/ConfigFile.h"
 #include "engine/EngineStatus.h"
+#include "engine/InterbaseAlias.h"
+#include "engine/TSession.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -19,6 +22,7 @@ namespace {
 
 namespace controlpictures = core::controlpictures;
 using engine::Alias;
+using engine::InterbaseAlias;
 
 const QString serverNameKey = QStringLiteral("SERVER NAME");
 
@@ -196,6 +200,99 @@ int test(const Invocation& call) {
     return opened ? AliasAdmin::Success : failure(call.err, opened.error());
 }
 
+// The two modes add takes, each with the window's list of choices.
+struct ModeOption {
+    QString name;
+    const QStringList& (*choices)();
+    int defaultChoice;
+};
+
+const QList<ModeOption>& modeOptions() {
+    static const QList<ModeOption> options = {
+        {QStringLiteral("passthru"), InterbaseAlias::passThruModes, InterbaseAlias::DefaultPassThruMode},
+        {QStringLiteral("qrymode"), InterbaseAlias::queryModes, InterbaseAlias::DefaultQueryMode},
+    };
+    return options;
+}
+
+// "NOT SHARED", "SHARED AUTOCOMMIT" or "SHARED NOAUTOCOMMIT"
+QString choicesText(const QStringList& choices) {
+    QStringList quoted;
+    for (const QString& choice : choices) {
+        quoted.append(u'"' + choice + u'"');
+    }
+    const QString last = quoted.takeLast();
+    return quoted.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
+// The mode as the window spells it (letter case is not asked, as for names), the default
+// when the option is not given; nothing when it is none of the window's choices.
+std::optional<QString> chosenMode(const Invocation& call, const ModeOption& option) {
+    const QStringList& choices = option.choices();
+    if (!call.parser.isSet(option.name)) {
+        return choices.at(option.defaultChoice);
+    }
+    const QString given = call.parser.value(option.name);
+    for (const QString& choice : choices) {
+        if (choice.compare(given, Qt::CaseInsensitive) == 0) {
+            return choice;
+        }
+    }
+    return std::nullopt;
+}
+
+// The failure as the window reports it: a taken name on its own, anything else under "The
+// alias could not be created." with the engine's message, each of its lines after the
+// program's name, or the file's line where the failure names one.
+int notCreated(QTextStream& err, const QString& message, const std::optional<core::ErrorLine>& line) {
+    if (message == engine::status::nameNotUniqueText()) {
+        return failure(err, QStringLiteral("The alias name already exists."));
+    }
+    err << "brenmoor-aliases: The alias could not be created.\n";
+    if (line && !line->file.isEmpty()) {
+        return failure(err, core::Error(message).setLine(*line));
+    }
+    // The engine's texts are one per line, CR LF between them.
+    for (const QString& text : QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
+        err << "brenmoor-aliases: " << controlpictures::shown(text) << '\n';
+    }
+    return AliasAdmin::Failure;
+}
+
+// Creates the alias the window creates for the same entries, through the same session: the
+// database made whole against the current folder, the user and the two modes the window's
+// defaults unless given. A file that --config names must exist; the default place and the
+// environment's are created, as the window creates them.
+int add(const Invocation& call) {
+    QStringList modes;
+    for (const ModeOption& option : modeOptions()) {
+        const std::optional<QString> mode = chosenMode(call, option);
+        if (!mode) {
+            return usage(call.err, QStringLiteral("--%1 takes %2, not \"%3\"")
+                                       .arg(option.name, choicesText(option.choices()),
+                                            controlpictures::shown(call.parser.value(option.name))));
+        }
+        modes.append(*mode);
+    }
+    if (const core::Result<> exists = mustExist(call.config); !exists) {
+        return failure(call.err, exists.error());
+    }
+    const QString user = call.parser.isSet(QStringLiteral("user")) ? call.parser.value(QStringLiteral("user"))
+                                                                   : InterbaseAlias::defaultUserName();
+    const QString database = core::databasepath::resolved(call.operands.at(1), QDir::currentPath());
+    try {
+        engine::TSession session(call.config.path);
+        session.AddAlias(call.operands.at(0), InterbaseAlias::driverType(),
+                         InterbaseAlias::parameters(database, user, modes.at(0), modes.at(1)));
+        session.SaveConfigFile();
+    } catch (const engine::EDBEngineError& error) {
+        return notCreated(call.err, error.Message(), error.Line());
+    } catch (const core::Exception& error) {
+        return notCreated(call.err, error.Message(), std::nullopt);
+    }
+    return AliasAdmin::Success;
+}
+
 // The file is printed whole (relative to the current folder when it was given so), so that a
 // script may change folder before it uses it; whether it exists is not asked.
 int path(const Invocation& call) {
@@ -242,6 +339,24 @@ int completeName(const ConfigChoice& config, const QString& prefix, QTextStream&
     return AliasAdmin::Success;
 }
 
+// For the shell's completion: the values an option of add takes, one per line, as the tool
+// spells them (the user name: its default).
+int completeValue(const QString& option, QTextStream& out, QTextStream& err) {
+    if (option == QLatin1String("user")) {
+        out << InterbaseAlias::defaultUserName() << '\n';
+        return AliasAdmin::Success;
+    }
+    for (const ModeOption& mode : modeOptions()) {
+        if (mode.name == option) {
+            for (const QString& choice : mode.choices()) {
+                out << choice << '\n';
+            }
+            return AliasAdmin::Success;
+        }
+    }
+    return usage(err, QStringLiteral("--complete-value takes user, passthru or qrymode"));
+}
+
 // One command: its name, the words it takes after it, the options of its own it accepts
 // (besides --config), and a line of help.
 struct Command {
@@ -286,7 +401,14 @@ const QList<Command>& commands() {
          QStringLiteral("opens the alias's database as its user and prints the engine's and the\n"
                         "file's versions (password: $ISC_PASSWORD, else asked for on a terminal)"),
          test},
-        // add goes here.
+        {QStringLiteral("add"),
+         QStringLiteral("NAME SERVER-NAME"),
+         2,
+         QStringLiteral("an alias name and its database"),
+         {QStringLiteral("user"), QStringLiteral("passthru"), QStringLiteral("qrymode")},
+         QStringLiteral("creates the alias as Brenmoor's window does, of driver type INTRBASE,\n"
+                        "for the database SERVER-NAME (a relative path made whole)"),
+         add},
         {QStringLiteral("path"),
          QString(),
          0,
@@ -305,8 +427,8 @@ const Command* findCommand(const QString& name) {
 }
 
 QString description() {
-    QString text = QStringLiteral("Lists, shows, tests and removes the database engine's aliases, and tells\n"
-                                  "which configuration file holds them.\n\nCommands:\n");
+    QString text = QStringLiteral("Lists, shows, tests, adds and removes the database engine's aliases, and\n"
+                                  "tells which configuration file holds them.\n\nCommands:\n");
     qsizetype width = 0;
     for (const Command& command : commands()) {
         width = std::max(width, (command.name + u' ' + command.operands).trimmed().size());
@@ -317,10 +439,11 @@ QString description() {
         text += QStringLiteral("  ") + (command.name + u' ' + command.operands).trimmed().leftJustified(width + 3) +
                 QString(command.summary).replace(u'\n', indent) + u'\n';
     }
-    text += QStringLiteral("\nA NAME matches without regard to letter case. Exit status: 0 on success, 1 when the\n"
-                           "alias does not exist, the file that --config names does not exist, the configuration\n"
-                           "cannot be read, parsed or written, test cannot open the database, or the output\n"
-                           "cannot be written; 2 for a usage error.");
+    text += QStringLiteral("\nA NAME, and a mode of add, match without regard to letter case. Exit status: 0 on\n"
+                           "success, 1 when the alias does not exist (add: already exists), the file that --config\n"
+                           "names does not exist, the configuration cannot be read, parsed or written, test\n"
+                           "cannot open the database, add is refused, or the output cannot be written; 2 for a\n"
+                           "usage error.");
     return text;
 }
 
@@ -351,10 +474,27 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         QStringLiteral("path"));
     QCommandLineOption completeNames(QStringLiteral("complete-name"), QString(), QStringLiteral("prefix"));
     completeNames.setFlags(QCommandLineOption::HiddenFromHelp);
-    // The options a command accepts of its own (Command::options); add's go here.
+    QCommandLineOption completeValues(QStringLiteral("complete-value"), QString(), QStringLiteral("option"));
+    completeValues.setFlags(QCommandLineOption::HiddenFromHelp);
+    // The options a command accepts of its own (Command::options).
+    const QList<ModeOption>& modes = modeOptions();
     const QList<QCommandLineOption> commandOptions = {
-        QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON."))};
-    parser.addOptions({help, version, config, completeNames});
+        QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON.")),
+        QCommandLineOption(QStringLiteral("user"),
+                           QStringLiteral("add: the USER NAME (default: %1).").arg(InterbaseAlias::defaultUserName()),
+                           QStringLiteral("name")),
+        QCommandLineOption(
+            modes.at(0).name,
+            QStringLiteral("add: the SQLPASSTHRU MODE, %1 (default: %2).")
+                .arg(choicesText(modes.at(0).choices()), modes.at(0).choices().at(modes.at(0).defaultChoice)),
+            QStringLiteral("mode")),
+        QCommandLineOption(
+            modes.at(1).name,
+            QStringLiteral("add: the SQLQRYMODE, %1 (default: %2).")
+                .arg(choicesText(modes.at(1).choices()), modes.at(1).choices().at(modes.at(1).defaultChoice)),
+            QStringLiteral("mode")),
+    };
+    parser.addOptions({help, version, config, completeNames, completeValues});
     parser.addOptions(commandOptions);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands above"));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("what the command takes"),
@@ -386,6 +526,11 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     if (parser.isSet(completeNames)) {
         return positional.isEmpty() ? completeName(choice, parser.value(completeNames), out)
                                     : usage(err, QStringLiteral("--complete-name takes no command"));
+    }
+
+    if (parser.isSet(completeValues)) {
+        return positional.isEmpty() ? completeValue(parser.value(completeValues), out, err)
+                                    : usage(err, QStringLiteral("--complete-value takes no command"));
     }
 
     const QString name = positional.isEmpty() ? QString() : positional.takeFirst();

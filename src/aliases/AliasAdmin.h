@@ -1,8 +1,9 @@
 #pragma once
 // The engine's aliases from the command line: list them, show one, open one's database (test),
-// remove one, and say which configuration file holds them. Reads and changes the engine's
-// configuration through the engine library only, so a removal takes the same lock, reads the
-// file afresh and replaces it atomically, as every other writer does.
+// add one as the window does, remove one, and say which configuration file holds them. Reads
+// and changes the engine's configuration through the engine library only (an addition through
+// the window's own session), so a change takes the same lock, reads the file afresh and
+// replaces it atomically, as every other writer does.
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-// brenmoor-aliases: lists, shows, tests and removes the database engine's aliases, and
+// brenmoor-aliases: lists, shows, tests, adds and removes the database engine's aliases, and
 // tells which configuration file holds them.
 
 #include "aliases/AliasAdmin.h"

@@ -9,14 +9,17 @@ class RegistryStore;
 
 namespace brenmoor::platform {
 class Dialogs;
+}
+
+namespace brenmoor::engine {
 class TSession;
-} // namespace brenmoor::platform
+}
 
 namespace brenmoor::app {
 
 struct Services {
     registry::RegistryStore& store;
-    platform::TSession& session;
+    engine::TSession& session;
     platform::Dialogs& dialogs;
 };
 

@@ -7,7 +7,8 @@
 #include "core/ExecutablePath.h"
 #include "desktop/DesktopRegistration.h"
 #include "engine/EngineStatus.h"
-#include "platform/TSession.h"
+#include "engine/InterbaseAlias.h"
+#include "engine/TSession.h"
 #include "platform/WindowPlacement.h"
 
 #include <QCoreApplication>
@@ -151,6 +152,12 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
     // line height in it).
     setFont(font);
     setupUi(this);
+    // The choices and the user name come from the engine layer, where brenmoor-aliases add
+    // takes the same ones.
+    using brenmoor::engine::InterbaseAlias;
+    cboPassThru->addItems(InterbaseAlias::passThruModes());
+    cboQryMode->addItems(InterbaseAlias::queryModes());
+    txtUsername->setText(InterbaseAlias::defaultUserName());
 
     ShellExt1 = new components::TShellExt(m_services.store, this);
     ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
@@ -267,8 +274,8 @@ void TfMain::FormCreate() {
 
     // The engine may run from another folder: a path relative to this one is made whole.
     lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
-    cboPassThru->setCurrentIndex(2);
-    cboQryMode->setCurrentIndex(1);
+    cboPassThru->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultPassThruMode);
+    cboQryMode->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultQueryMode);
 }
 
 void TfMain::btnCancelClick() {
@@ -291,14 +298,12 @@ void TfMain::CreateAlias() {
     std::optional<QString> failure;
     bool duplicate = false;
     try {
-        QStringList parameters;
-        parameters << QStringLiteral("SERVER NAME=") + lblDatabase->Caption();
-        parameters << QStringLiteral("USER NAME=") + txtUsername->text();
-        parameters << QStringLiteral("SQLPASSTHRU MODE=") + cboPassThru->currentText();
-        parameters << QStringLiteral("SQLQRYMODE=") + cboQryMode->currentText();
+        using brenmoor::engine::InterbaseAlias;
+        const QStringList parameters = InterbaseAlias::parameters(
+            lblDatabase->Caption(), txtUsername->text(), cboPassThru->currentText(), cboQryMode->currentText());
         const QString aliasName = txtName->text();
 
-        m_services.session.AddAlias(aliasName, QStringLiteral("INTRBASE"), parameters);
+        m_services.session.AddAlias(aliasName, InterbaseAlias::driverType(), parameters);
         m_services.session.SaveConfigFile();
     } catch (const core::Exception& error) {
         failure = error.Message();

@@ -2,8 +2,8 @@
 // creates an alias for it.
 
 #include "Unit1.h"
+#include "engine/TSession.h"
 #include "platform/Dialogs.h"
-#include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
 #include <QApplication>
@@ -31,7 +31,7 @@ int main(int argc, char* argv[]) {
 
     // What the window works with, for as long as it lives.
     brenmoor::registry::RegFileStore store(brenmoor::registry::RegistryStore::defaultPath());
-    brenmoor::platform::TSession session;
+    brenmoor::engine::TSession session;
     brenmoor::platform::Dialogs dialogs;
 
     // The set-up run never shows the window, only a box in the default face: loading the

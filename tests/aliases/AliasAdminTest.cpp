@@ -360,33 +360,42 @@ TEST_F(AliasAdminTest, HelpAndVersion) {
     const Outcome help = run({QStringLiteral("--help")});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.out, QStringLiteral(R"(Usage: brenmoor-aliases [options] command [arguments]
-Lists, shows, tests and removes the database engine's aliases, and tells
-which configuration file holds them.
+Lists, shows, tests, adds and removes the database engine's aliases, and
+tells which configuration file holds them.
 
 Commands:
-  list          one line per alias: name, driver type and SERVER NAME, separated by tabs
-  show NAME     the alias's driver type and parameters, one KEY=VALUE per line
-  remove NAME   removes the alias from the configuration
-  test NAME     opens the alias's database as its user and prints the engine's and the
-                file's versions (password: $ISC_PASSWORD, else asked for on a terminal)
-  path          the configuration file in use, a tab, and what chose it
+  list                   one line per alias: name, driver type and SERVER NAME, separated by tabs
+  show NAME              the alias's driver type and parameters, one KEY=VALUE per line
+  remove NAME            removes the alias from the configuration
+  test NAME              opens the alias's database as its user and prints the engine's and the
+                         file's versions (password: $ISC_PASSWORD, else asked for on a terminal)
+  add NAME SERVER-NAME   creates the alias as Brenmoor's window does, of driver type INTRBASE,
+                         for the database SERVER-NAME (a relative path made whole)
+  path                   the configuration file in use, a tab, and what chose it
 
-A NAME matches without regard to letter case. Exit status: 0 on success, 1 when the
-alias does not exist, the file that --config names does not exist, the configuration
-cannot be read, parsed or written, test cannot open the database, or the output
-cannot be written; 2 for a usage error.
+A NAME, and a mode of add, match without regard to letter case. Exit status: 0 on
+success, 1 when the alias does not exist (add: already exists), the file that --config
+names does not exist, the configuration cannot be read, parsed or written, test
+cannot open the database, add is refused, or the output cannot be written; 2 for a
+usage error.
 
 Options:
-  -h, --help       Prints this help.
-  -v, --version    Prints the version.
-  --config <path>  The engine's configuration file (default:
-                   $BRENMOOR_ENGINE_CONFIG, else
-                   $XDG_CONFIG_HOME/brenmoor/engine.cfg).
-  --json           Print list, show, test and path as JSON.
+  -h, --help         Prints this help.
+  -v, --version      Prints the version.
+  --config <path>    The engine's configuration file (default:
+                     $BRENMOOR_ENGINE_CONFIG, else
+                     $XDG_CONFIG_HOME/brenmoor/engine.cfg).
+  --json             Print list, show, test and path as JSON.
+  --user <name>      add: the USER NAME (default: sysdba).
+  --passthru <mode>  add: the SQLPASSTHRU MODE, "NOT SHARED", "SHARED
+                     AUTOCOMMIT" or "SHARED NOAUTOCOMMIT" (default: SHARED
+                     NOAUTOCOMMIT).
+  --qrymode <mode>   add: the SQLQRYMODE, "LOCAL" or "SERVER" (default:
+                     SERVER).
 
 Arguments:
-  command          one of the commands above
-  arguments        what the command takes
+  command            one of the commands above
+  arguments          what the command takes
 )"));
     const Outcome version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);

@@ -61,7 +61,7 @@ check() {
 }
 
 # The commands, then the options (--json only where the command takes it).
-check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove test path
+check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove test add path
 check 'brenmoor-aliases s' brenmoor-aliases s :: show
 check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json
 check 'brenmoor-aliases remove --' brenmoor-aliases remove -- :: --config --help --version
@@ -87,6 +87,24 @@ check 'brenmoor-aliases test s' brenmoor-aliases test s :: 'Shop\ floor' "shopke
 check 'brenmoor-aliases test Sales ' brenmoor-aliases test Sales '' ::
 check 'brenmoor-aliases list ' brenmoor-aliases list '' ::
 check 'brenmoor-aliases path ' brenmoor-aliases path '' ::
+
+# add: its options, and their values from the tool, quoted, letter case ignored as the tool
+# ignores it, after "--passthru " and "--passthru=" alike.
+check 'brenmoor-aliases add --' brenmoor-aliases add -- :: --config --help --version --user --passthru --qrymode
+check 'brenmoor-aliases add --passthru ' brenmoor-aliases add --passthru '' :: \
+  'NOT\ SHARED' 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
+check 'brenmoor-aliases add --passthru sh' brenmoor-aliases add --passthru sh :: 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
+check 'brenmoor-aliases add --passthru "shared n' brenmoor-aliases add --passthru '"shared n' :: 'SHARED NOAUTOCOMMIT'
+check 'brenmoor-aliases add --passthru=no' brenmoor-aliases add --passthru = no :: 'NOT\ SHARED'
+check 'brenmoor-aliases add Shop --qrymode ' brenmoor-aliases add Shop --qrymode '' :: LOCAL SERVER
+check 'brenmoor-aliases add --qrymode=s' brenmoor-aliases add --qrymode = s :: SERVER
+check 'brenmoor-aliases add --user ' brenmoor-aliases add --user '' :: sysdba
+# A new name offers nothing (no alias name of the file); the database is a file, also after an
+# option's value, which is no operand.
+check 'brenmoor-aliases add S' brenmoor-aliases add S ::
+check "brenmoor-aliases add --qrymode LOCAL Shop $work/engine.c" \
+  brenmoor-aliases add --qrymode LOCAL Shop "$work/engine.c" :: "$work/engine.cfg"
+check "brenmoor-aliases add Shop $work/engine.cfg " brenmoor-aliases add Shop "$work/engine.cfg" '' ::
 
 # --config, in both forms and quoted: the names come from that file.
 check "brenmoor-aliases --config \"$other\" show " brenmoor-aliases --config "\"$other\"" show '' :: \

@@ -4,8 +4,8 @@
 
 #include "app/Unit1.h"
 #include "components/ShellExt.h"
+#include "engine/TSession.h"
 #include "platform/Dialogs.h"
-#include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
 #include <QFile>
@@ -37,7 +37,7 @@ void DesktopDataTest::mimePackageNamesTheRegisteredType() {
 
     // The window is made, never shown; it registers nothing until FormCreate.
     brenmoor::registry::RegFileStore store(brenmoor::registry::RegistryStore::defaultPath());
-    brenmoor::platform::TSession session;
+    brenmoor::engine::TSession session;
     brenmoor::platform::Dialogs dialogs;
     const brenmoor::app::TfMain w({}, {store, session, dialogs});
     QCOMPARE(globs, QStringList{QLatin1Char('*') + w.ShellExt1->Extension()});

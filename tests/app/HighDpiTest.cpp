@@ -5,8 +5,8 @@
 
 #include "app/Unit1.h"
 #include "components/Pathlab.h"
+#include "engine/TSession.h"
 #include "platform/Dialogs.h"
-#include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
 #include <QAbstractItemView>
@@ -154,7 +154,7 @@ private:
     qreal m_ratio = 1.0;
     // The window is only drawn: it registers nothing and creates no alias.
     brenmoor::registry::RegFileStore m_store{brenmoor::registry::RegistryStore::defaultPath()};
-    brenmoor::platform::TSession m_session;
+    brenmoor::engine::TSession m_session;
     Dialogs m_dialogs;
     std::unique_ptr<TfMain> m_window;
     QImage m_picture; // the window as drawn, in the screen's pixels

@@ -9,8 +9,8 @@
 #include "components/ShellExt.h"
 #include "engine/EngineConfig.h"
 #include "engine/EngineStatus.h"
+#include "engine/TSession.h"
 #include "platform/Dialogs.h"
-#include "platform/TSession.h"
 #include "registry/RegFileStore.h"
 
 #include <QAbstractItemView>
@@ -36,6 +36,9 @@ using namespace brenmoor::registry;
 using namespace brenmoor::platform;
 using namespace brenmoor::components;
 using namespace brenmoor::app;
+
+using brenmoor::engine::EDBEngineError;
+using brenmoor::engine::TSession;
 
 using brenmoor::test::RecordingDialogs;
 using brenmoor::test::storedValue;

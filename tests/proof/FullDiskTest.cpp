@@ -8,7 +8,7 @@
 #include "RecordingDialogs.h"
 #include "app/Unit1.h"
 #include "core/Exception.h"
-#include "platform/TSession.h"
+#include "engine/TSession.h"
 #include "registry/RegFileStore.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ private slots:
         QFETCH(int, freePages);
         const QString config = m_dir + QStringLiteral("/engine.cfg");
         {
-            platform::TSession first(config);
+            engine::TSession first(config);
             for (int i = 0; i < 100; ++i) {
                 first.AddAlias(QStringLiteral("OLD%1").arg(i), QStringLiteral("INTRBASE"),
                                {QStringLiteral("SERVER NAME=/srv/old%1.gdb").arg(i)});
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(before.size() > PageSize);
         fill(m_dir, freePages);
 
-        platform::TSession session(config);
+        engine::TSession session(config);
         session.AddAlias(QStringLiteral("NEW"), QStringLiteral("INTRBASE"),
                          {QStringLiteral("SERVER NAME=/srv/new.gdb")});
         QString message;
@@ -142,7 +142,7 @@ private slots:
         const QByteArray before = write(store, kept);
         fill(m_dir, freePages);
         registry::RegFileStore registry(store);
-        platform::TSession session(m_dir + QStringLiteral("/engine.cfg"));
+        engine::TSession session(m_dir + QStringLiteral("/engine.cfg"));
         RecordingDialogs dialogs;
 
         app::TfMain window({}, {registry, session, dialogs});
@@ -168,7 +168,7 @@ private slots:
         const QByteArray before = write(store, "REGEDIT4\n");
         fill(m_dir, 0);
         registry::RegFileStore registry(store);
-        platform::TSession session(m_dir + QStringLiteral("/engine.cfg"));
+        engine::TSession session(m_dir + QStringLiteral("/engine.cfg"));
         RecordingDialogs dialogs;
 
         app::TfMain window({QByteArray("/srv/data/shop.gdb")}, {registry, session, dialogs});

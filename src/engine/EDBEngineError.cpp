@@ -1,6 +1,6 @@
-#include "platform/EDBEngineError.h"
+#include "engine/EDBEngineError.h"
 
-namespace brenmoor::platform {
+namespace brenmoor::engine {
 
 QString EDBEngineError::ComposeMessage(std::uint32_t status, const QStringList& texts) {
     QStringList distinct;
@@ -19,4 +19,4 @@ EDBEngineError EDBEngineError::FromTexts(std::uint32_t status, const QStringList
     return EDBEngineError(status, ComposeMessage(status, texts));
 }
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::engine

@@ -2,12 +2,12 @@
 // The database session through which the program reaches the engine: it turns an alias
 // name, a driver type and a parameter list into the engine's calls, with the code-page
 // conversion and configuration-mode handling the engine expects, and raises
-// EDBEngineError when the engine (or the session's own checks) refuse. main() makes the
-// default one and hands it to the window; a test may hand in one whose engine says what
-// the test chooses.
+// EDBEngineError when the engine (or the session's own checks) refuse. The window's main()
+// makes the default one and hands it to the window, brenmoor-aliases add makes one on the file
+// it works on; a test may hand in one whose engine says what the test chooses.
 
 #include "core/Result.h"
-#include "platform/EDBEngineError.h"
+#include "engine/EDBEngineError.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,10 +16,8 @@
 #include <optional>
 
 namespace brenmoor::engine {
-class Engine;
-}
 
-namespace brenmoor::platform {
+class Engine;
 
 class TSession {
 public:
@@ -66,7 +64,7 @@ private:
     QString m_configPath;
     int m_ansiCodePage = 65001;
     int m_oemCodePage = 65001;
-    std::unique_ptr<brenmoor::engine::Engine> m_engine; // once started
+    std::unique_ptr<Engine> m_engine; // once started
 };
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::engine

@@ -4,12 +4,14 @@
 // one distinct text per line.
 
 #include "core/Exception.h"
+#include "core/Result.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
-namespace brenmoor::platform {
+namespace brenmoor::engine {
 
 class EDBEngineError : public core::Exception {
 public:
@@ -25,8 +27,17 @@ public:
 
     std::uint32_t ErrorCode() const { return m_status; }
 
+    // The line of the configuration file the failure is about, where there is one, for a
+    // caller that names it as "FILE:LINE: reason".
+    const std::optional<core::ErrorLine>& Line() const { return m_line; }
+    EDBEngineError& SetLine(std::optional<core::ErrorLine> line) {
+        m_line = std::move(line);
+        return *this;
+    }
+
 private:
     std::uint32_t m_status = 0;
+    std::optional<core::ErrorLine> m_line;
 };
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::engine

@@ -1,21 +1,20 @@
-#include "platform/TSession.h"
+#include "engine/TSession.h"
 
 #include "core/CodePage.h"
 #include "engine/Engine.h"
 
-namespace brenmoor::platform {
+namespace brenmoor::engine {
 
 using brenmoor::core::CodePage;
 using brenmoor::core::Result;
-namespace engine = brenmoor::engine;
 
 namespace {
 
-constexpr std::uint16_t ModeAll = engine::cfgmode::All;
-constexpr std::uint16_t ModePersistent = engine::cfgmode::Persistent;
+constexpr std::uint16_t ModeAll = cfgmode::All;
+constexpr std::uint16_t ModePersistent = cfgmode::Persistent;
 
 [[noreturn]] void refuse(const QString& text) {
-    throw EDBEngineError(engine::status::InvalidParameter, text);
+    throw EDBEngineError(status::InvalidParameter, text);
 }
 
 // "KEY=value" split at the first "="; a line without one has no value.
@@ -28,12 +27,12 @@ std::pair<QString, QString> split(const QString& line) {
 }
 
 EDBEngineError engineError(const brenmoor::core::Error& error) {
-    return EDBEngineError::FromTexts(error.code(), error.texts());
+    return EDBEngineError::FromTexts(error.code(), error.texts()).SetLine(error.line());
 }
 
 } // namespace
 
-TSession::TSession() : TSession(engine::ConfigFile::defaultPath()) {}
+TSession::TSession() : TSession(ConfigFile::defaultPath()) {}
 
 TSession::TSession(const QString& configPath) : TSession(configPath, CodePage::ansi(), CodePage::oem()) {}
 
@@ -57,15 +56,16 @@ void TSession::Open() {
     if (m_engine) {
         return;
     }
-    Result<engine::Engine> started = engine::Engine::start(m_configPath, m_oemCodePage);
+    Result<Engine> started = Engine::start(m_configPath, m_oemCodePage);
     if (!started) {
         const brenmoor::core::Error& error = started.error();
         throw EDBEngineError(error.code(),
                              QString::asprintf("The database engine could not be started (error $%.4x).\r\n",
                                                static_cast<unsigned>(error.code())) +
-                                 engineError(error).Message());
+                                 engineError(error).Message())
+            .SetLine(error.line());
     }
-    m_engine = std::make_unique<engine::Engine>(std::move(started).value());
+    m_engine = std::make_unique<Engine>(std::move(started).value());
 }
 
 QString TSession::ParameterString(const QStringList& list) {
@@ -156,4 +156,4 @@ void TSession::SetConfigMode(int mode) {
     check(m_engine->setConfigMode(static_cast<std::uint16_t>(mode)));
 }
 
-} // namespace brenmoor::platform
+} // namespace brenmoor::engine

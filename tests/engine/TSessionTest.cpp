@@ -2,7 +2,7 @@
 // mode around add and save, failure messages, and saves racing with other processes. What
 // the session passed is read from what the engine made of it: its file, its texts, its mode.
 
-#include "platform/TSession.h"
+#include "engine/TSession.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,9 +15,8 @@
 #include "QtPrinters.h"
 #include "ScratchHome.h"
 
-using namespace brenmoor::platform;
+using namespace brenmoor::engine;
 
-using brenmoor::engine::Alias;
 using brenmoor::test::aliasesIn;
 using brenmoor::test::NameNotUniqueText;
 using brenmoor::test::namesIn;

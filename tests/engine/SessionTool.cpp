@@ -3,14 +3,15 @@
 // writes READY_FILE after the add and waits for GO_FILE before saving, so that several
 // processes save at the same moment. Prints "OK" or the failure's message.
 
-#include "platform/TSession.h"
+#include "engine/InterbaseAlias.h"
+#include "engine/TSession.h"
 
 #include <QFile>
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
 
-using namespace brenmoor::platform;
+using namespace brenmoor::engine;
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
@@ -21,10 +22,13 @@ int main(int argc, char** argv) {
     const QString name = QString::fromLocal8Bit(argv[2]);
     try {
         TSession session(config);
-        session.AddAlias(name, QStringLiteral("INTRBASE"),
-                         {QStringLiteral("SERVER NAME=/data/") + name + QStringLiteral(".gdb"),
-                          QStringLiteral("USER NAME=sysdba"), QStringLiteral("SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT"),
-                          QStringLiteral("SQLQRYMODE=SERVER")});
+        // The window's defaults.
+        session.AddAlias(
+            name, InterbaseAlias::driverType(),
+            InterbaseAlias::parameters(QStringLiteral("/data/") + name + QStringLiteral(".gdb"),
+                                       InterbaseAlias::defaultUserName(),
+                                       InterbaseAlias::passThruModes().at(InterbaseAlias::DefaultPassThruMode),
+                                       InterbaseAlias::queryModes().at(InterbaseAlias::DefaultQueryMode)));
         if (argc == 5) {
             QFile ready(QString::fromLocal8Bit(argv[3]));
             if (!ready.open(QIODevice::WriteOnly)) {

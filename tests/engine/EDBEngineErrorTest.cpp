@@ -1,13 +1,13 @@
 // The message of an engine failure: the engine's texts, each distinct text once.
 
-#include "platform/EDBEngineError.h"
+#include "engine/EDBEngineError.h"
 
 #include <gtest/gtest.h>
 
 #include "EngineTexts.h"
 #include "QtPrinters.h"
 
-using namespace brenmoor::platform;
+using namespace brenmoor::engine;
 
 using brenmoor::test::NameNotUniqueText;
 
