@@ -69,6 +69,7 @@ int main(int argc, char* argv[]) {
     }
     Ui::TfMain ui;
     ui.setupUi(&window);
+    app::fillChoices(ui);
     if (with.contains("registration")) {
         registerType(&window);
     }

@@ -152,12 +152,7 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
     // line height in it).
     setFont(font);
     setupUi(this);
-    // The choices and the user name come from the engine layer, where brenmoor-aliases add
-    // takes the same ones.
-    using brenmoor::engine::InterbaseAlias;
-    cboPassThru->addItems(InterbaseAlias::passThruModes());
-    cboQryMode->addItems(InterbaseAlias::queryModes());
-    txtUsername->setText(InterbaseAlias::defaultUserName());
+    fillChoices(*this);
 
     ShellExt1 = new components::TShellExt(m_services.store, this);
     ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
@@ -276,6 +271,13 @@ void TfMain::FormCreate() {
     lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
     cboPassThru->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultPassThruMode);
     cboQryMode->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultQueryMode);
+}
+
+void fillChoices(Ui::TfMain& form) {
+    using brenmoor::engine::InterbaseAlias;
+    form.cboPassThru->addItems(InterbaseAlias::passThruModes());
+    form.cboQryMode->addItems(InterbaseAlias::queryModes());
+    form.txtUsername->setText(InterbaseAlias::defaultUserName());
 }
 
 void TfMain::btnCancelClick() {

@@ -20,6 +20,10 @@ namespace brenmoor::app {
 
 using components::TShellExt;
 
+// The choices of the two lists and the user name the window starts with: they come from the
+// engine layer, where brenmoor-aliases add takes the same ones.
+void fillChoices(Ui::TfMain& form);
+
 // The generated form class is a base as well, so that its controls are members of the
 // window under their own names: lblDatabase, Label1, cboPassThru, Label2, cboQryMode,
 // Label3, Panel1, Panel2, txtUsername, Label4, btnCreate, btnCancel, txtName, Label5,
