@@ -2,7 +2,9 @@
 // tells which configuration file holds them.
 
 #include "aliases/AliasAdmin.h"
+#include "core/ControlPictures.h"
 
+#include <QByteArrayView>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <cstdio>
@@ -11,5 +13,16 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Qt would decode bytes that are not UTF-8 as U+FFFD, and an alias would be added for a
+    // file or under a name that is not the one given.
+    for (int i = 1; i < argc; ++i) {
+        if (!QByteArrayView(argv[i]).isValidUtf8()) {
+            err << QStringLiteral("brenmoor-aliases: argument %1 is not valid UTF-8 text, so it cannot be passed on "
+                                  "unchanged (unreadable bytes are shown as \uFFFD): %2\n")
+                       .arg(i)
+                       .arg(brenmoor::core::controlpictures::shown(QString::fromUtf8(argv[i])));
+            return 2;
+        }
+    }
     return brenmoor::aliases::AliasAdmin::run(QCoreApplication::arguments(), out, err);
 }

@@ -324,6 +324,42 @@ TEST_F(AliasAdminTest, OutputThatCannotBeWrittenFails) {
     }
 }
 
+// Bytes that are not UTF-8 would reach the file as U+FFFD: refused, in any place, before
+// anything is read or written; the same bytes made valid are taken.
+TEST_F(AliasAdminTest, AnArgumentThatIsNotUtf8IsRefused) {
+    const QByteArray before = ScratchHome::readFile(path);
+    struct Case {
+        QString script; // the program is $0
+        int code;
+        QByteArray err;
+    };
+    const QByteArray shown = "(unreadable bytes are shown as \xEF\xBF\xBD): ";
+    const QList<Case> cases = {
+        {QStringLiteral(R"sh(exec "$0" add New "$(printf 'a\377b.gdb')")sh"), 2,
+         "brenmoor-aliases: argument 3 is not valid UTF-8 text, so it cannot be passed on unchanged " + shown +
+             "a\xEF\xBF\xBD"
+             "b.gdb\n"},
+        {QStringLiteral(R"sh(exec "$0" "$(printf 'list\377')")sh"), 2,
+         "brenmoor-aliases: argument 1 is not valid UTF-8 text, so it cannot be passed on unchanged " + shown +
+             "list\xEF\xBF\xBD\n"},
+        {QStringLiteral(R"sh(exec "$0" show "$(printf 'S\303')")sh"), 2,
+         "brenmoor-aliases: argument 2 is not valid UTF-8 text, so it cannot be passed on unchanged " + shown +
+             "S\xEF\xBF\xBD\n"},
+        // Valid bytes of another alphabet pass: the alias is found.
+        {QStringLiteral(R"sh(exec "$0" show "$(printf '\316\261\317\201\317\207\316\265\316\257\316\277 "2001"')")sh"),
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(BRENMOOR_ALIASES)});
+        ASSERT_TRUE(process.waitForFinished(60000)) << c.script.toStdString();
+        EXPECT_EQ(process.exitCode(), c.code) << c.script.toStdString();
+        EXPECT_EQ(process.readAllStandardError(), c.err) << c.script.toStdString();
+    }
+    EXPECT_EQ(ScratchHome::readFile(path), before);
+}
+
 TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
     struct Case {
         QStringList arguments;
