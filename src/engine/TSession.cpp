@@ -5,7 +5,7 @@
 
 namespace brenmoor::engine {
 
-using brenmoor::core::CodePage;
+namespace codepage = brenmoor::core::codepage;
 using brenmoor::core::Result;
 
 namespace {
@@ -34,7 +34,7 @@ EDBEngineError engineError(const brenmoor::core::Error& error) {
 
 TSession::TSession() : TSession(ConfigFile::defaultPath()) {}
 
-TSession::TSession(const QString& configPath) : TSession(configPath, CodePage::ansi(), CodePage::oem()) {}
+TSession::TSession(const QString& configPath) : TSession(configPath, codepage::ansi(), codepage::oem()) {}
 
 TSession::TSession(const QString& configPath, int ansiCodePage, int oemCodePage)
     : m_configPath(configPath), m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage) {}
@@ -97,8 +97,8 @@ QString TSession::ParameterString(const QStringList& list) {
 }
 
 QByteArray TSession::toOem(const QString& text, const QString& what) {
-    const Result<QByteArray> ansi = CodePage::encode(text, m_ansiCodePage);
-    const Result<QByteArray> oem = ansi ? CodePage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
+    const Result<QByteArray> ansi = codepage::encode(text, m_ansiCodePage);
+    const Result<QByteArray> oem = ansi ? codepage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
     if (!oem) {
         refuse(QStringLiteral("The %1 cannot be passed to the database engine. %2").arg(what, oem.error().message()));
     }
