@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace brenmoor::aliases {
+namespace brenmoor::aliases::connectioncheck {
 
 namespace {
 
@@ -107,7 +107,7 @@ core::Error fail(const Alias& alias, const QString& reason) {
 
 } // namespace
 
-core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
+core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
     if (alias.type.compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) != 0) {
         return fail(alias,
                     QStringLiteral("a %1 alias names no database server; test opens INTRBASE aliases").arg(alias.type));
@@ -193,4 +193,4 @@ core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& 
     return {};
 }
 
-} // namespace brenmoor::aliases
+} // namespace brenmoor::aliases::connectioncheck

@@ -11,5 +11,5 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return brenmoor::aliases::AliasAdmin::run(QCoreApplication::arguments(), out, err);
+    return brenmoor::aliases::aliasadmin::run(QCoreApplication::arguments(), out, err);
 }

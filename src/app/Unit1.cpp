@@ -154,10 +154,10 @@ TfMain::TfMain(const QList<QByteArray>& arguments, const Services& services, con
     setupUi(this);
     // The choices and the user name come from the engine layer, where brenmoor-aliases add
     // takes the same ones.
-    using brenmoor::engine::InterbaseAlias;
-    cboPassThru->addItems(InterbaseAlias::passThruModes());
-    cboQryMode->addItems(InterbaseAlias::queryModes());
-    txtUsername->setText(InterbaseAlias::defaultUserName());
+    namespace interbasealias = brenmoor::engine::interbasealias;
+    cboPassThru->addItems(interbasealias::passThruModes());
+    cboQryMode->addItems(interbasealias::queryModes());
+    txtUsername->setText(interbasealias::defaultUserName());
 
     ShellExt1 = new components::TShellExt(m_services.store, this);
     ShellExt1->setObjectName(QStringLiteral("ShellExt1"));
@@ -274,8 +274,8 @@ void TfMain::FormCreate() {
 
     // The engine may run from another folder: a path relative to this one is made whole.
     lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
-    cboPassThru->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultPassThruMode);
-    cboQryMode->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultQueryMode);
+    cboPassThru->setCurrentIndex(brenmoor::engine::interbasealias::DefaultPassThruMode);
+    cboQryMode->setCurrentIndex(brenmoor::engine::interbasealias::DefaultQueryMode);
 }
 
 void TfMain::btnCancelClick() {
@@ -298,12 +298,12 @@ void TfMain::CreateAlias() {
     std::optional<QString> failure;
     bool duplicate = false;
     try {
-        using brenmoor::engine::InterbaseAlias;
-        const QStringList parameters = InterbaseAlias::parameters(
+        namespace interbasealias = brenmoor::engine::interbasealias;
+        const QStringList parameters = interbasealias::parameters(
             lblDatabase->Caption(), txtUsername->text(), cboPassThru->currentText(), cboQryMode->currentText());
         const QString aliasName = txtName->text();
 
-        m_services.session.AddAlias(aliasName, InterbaseAlias::driverType(), parameters);
+        m_services.session.AddAlias(aliasName, interbasealias::driverType(), parameters);
         m_services.session.SaveConfigFile();
     } catch (const core::Exception& error) {
         failure = error.Message();
