@@ -10,9 +10,6 @@ using brenmoor::core::Result;
 
 namespace {
 
-constexpr std::uint16_t ModeAll = cfgmode::All;
-constexpr std::uint16_t ModePersistent = cfgmode::Persistent;
-
 [[noreturn]] void refuse(const QString& text) {
     throw EDBEngineError(status::InvalidParameter, text);
 }
@@ -128,9 +125,9 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
     const QByteArray oemParams = toOem(params, QStringLiteral("parameter list"));
 
     const std::uint16_t found = m_engine->configMode();
-    const bool switched = found == ModeAll;
+    const bool switched = found == cfgmode::All;
     if (switched) {
-        check(m_engine->setConfigMode(ModePersistent));
+        check(m_engine->setConfigMode(cfgmode::Persistent));
     }
     check(m_engine->addAlias(oemName, oemDriver, oemParams),
           switched ? std::optional<std::uint16_t>(found) : std::nullopt);
@@ -139,7 +136,7 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
 void TSession::SaveConfigFile() {
     Open();
     const std::uint16_t found = m_engine->configMode();
-    check(m_engine->setConfigMode(ModePersistent));
+    check(m_engine->setConfigMode(cfgmode::Persistent));
     check(m_engine->saveConfig(), found);
 }
 
