@@ -25,10 +25,6 @@ struct Alias {
 
 class EngineConfig {
 public:
-    static constexpr int FormatVersion = 1;
-    // The first line of every file this engine writes.
-    static QByteArray headerLine();
-
     // An empty configuration: the header line alone.
     EngineConfig();
 
