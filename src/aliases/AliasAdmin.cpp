@@ -24,8 +24,6 @@ namespace controlpictures = core::controlpictures;
 using engine::Alias;
 namespace interbasealias = engine::interbasealias;
 
-const QString serverNameKey = QStringLiteral("SERVER NAME");
-
 // The configuration file a command works on, and what chose it.
 struct ConfigChoice {
     enum class Source { Option, Environment, Default };
@@ -95,15 +93,6 @@ core::Result<engine::EngineConfig> readConfig(const ConfigChoice& config) {
     return engine::ConfigFile(config.path).read();
 }
 
-QString serverName(const Alias& alias) {
-    for (const auto& [key, value] : alias.parameters) {
-        if (key == serverNameKey) {
-            return value;
-        }
-    }
-    return {};
-}
-
 // The same object for list and show: the parameters in the file's order, each as it is
 // written; a section without a TYPE line (a hand edit "TYPE = X" sets the key "TYPE ") has
 // no "type".
@@ -139,7 +128,7 @@ int list(const Invocation& call) {
     }
     for (const Alias& alias : aliases) {
         call.out << controlpictures::shown(alias.name) << '\t' << controlpictures::shown(alias.type) << '\t'
-                 << controlpictures::shown(serverName(alias)) << '\n';
+                 << controlpictures::shown(alias.parameter(QStringLiteral("SERVER NAME"))) << '\n';
     }
     return Success;
 }
@@ -181,14 +170,9 @@ int remove(const Invocation& call) {
     if (const core::Result<> exists = mustExist(call.config); !exists) {
         return failure(call.err, exists.error());
     }
-    const QString& name = call.operands.at(0);
-    if (const auto removed = engine::ConfigFile(call.config.path).remove(name); !removed) {
-        if (removed.error().code() == engine::status::NoSuchAlias) {
-            return noSuchAlias(name, call.err);
-        }
-        return failure(call.err, removed.error());
-    }
-    return Success;
+    // An unknown name fails with the same words as show's.
+    const auto removed = engine::ConfigFile(call.config.path).remove(call.operands.at(0));
+    return removed ? Success : failure(call.err, removed.error());
 }
 
 int test(const Invocation& call) {

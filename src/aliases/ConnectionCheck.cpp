@@ -24,15 +24,6 @@ using engine::Alias;
 const QString driverName = QStringLiteral("QIBASE");
 const QString connectionName = QStringLiteral("brenmoor-aliases test");
 
-std::optional<QString> parameter(const Alias& alias, const QString& key) {
-    for (const auto& [k, value] : alias.parameters) {
-        if (k == key) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
-
 // A drive ("C:\", "C:/") or a share ("\\server\share"): the client here would take the drive
 // letter for a server's name and look it up on the network.
 bool isOtherSystemsPath(const QString& database) {
@@ -112,8 +103,8 @@ core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream&
         return fail(alias,
                     QStringLiteral("a %1 alias names no database server; test opens INTRBASE aliases").arg(alias.type));
     }
-    const QString database = parameter(alias, QStringLiteral("SERVER NAME")).value_or(QString());
-    const QString user = parameter(alias, QStringLiteral("USER NAME")).value_or(QString());
+    const QString database = alias.parameter(QStringLiteral("SERVER NAME"));
+    const QString user = alias.parameter(QStringLiteral("USER NAME"));
     if (database.isEmpty()) {
         return fail(alias, QStringLiteral("the alias has no SERVER NAME"));
     }

@@ -20,6 +20,16 @@ struct Alias {
     QString type;
     QList<QPair<QString, QString>> parameters;
 
+    // The value of the first parameter with exactly this key, or an empty text.
+    QString parameter(const QString& key) const {
+        for (const auto& [k, value] : parameters) {
+            if (k == key) {
+                return value;
+            }
+        }
+        return {};
+    }
+
     bool operator==(const Alias&) const = default;
 };
 
