@@ -16,15 +16,13 @@
 #include <QJsonObject>
 #include <algorithm>
 
-namespace brenmoor::aliases {
+namespace brenmoor::aliases::aliasadmin {
 
 namespace {
 
 namespace controlpictures = core::controlpictures;
 using engine::Alias;
-using engine::InterbaseAlias;
-
-const QString serverNameKey = QStringLiteral("SERVER NAME");
+namespace interbasealias = engine::interbasealias;
 
 // The configuration file a command works on, and what chose it.
 struct ConfigChoice {
@@ -50,12 +48,12 @@ int failure(QTextStream& err, const core::Error& error) {
     if (const std::optional<core::ErrorLine>& line = error.line(); line && !line->file.isEmpty()) {
         err << "brenmoor-aliases: " << controlpictures::shown(line->file) << ':' << line->line << ": "
             << controlpictures::shown(line->reason) << '\n';
-        return AliasAdmin::Failure;
+        return Failure;
     }
     for (const QString& text : error.texts()) {
         err << "brenmoor-aliases: " << controlpictures::shown(text) << '\n';
     }
-    return AliasAdmin::Failure;
+    return Failure;
 }
 
 int failure(QTextStream& err, const QString& message) {
@@ -64,7 +62,7 @@ int failure(QTextStream& err, const QString& message) {
 
 int usage(QTextStream& err, const QString& message) {
     err << "brenmoor-aliases: " << message << "\nTry 'brenmoor-aliases --help'.\n";
-    return AliasAdmin::Usage;
+    return Usage;
 }
 
 int noSuchAlias(const QString& name, QTextStream& err) {
@@ -93,15 +91,6 @@ core::Result<engine::EngineConfig> readConfig(const ConfigChoice& config) {
         return exists.error();
     }
     return engine::ConfigFile(config.path).read();
-}
-
-QString serverName(const Alias& alias) {
-    for (const auto& [key, value] : alias.parameters) {
-        if (key == serverNameKey) {
-            return value;
-        }
-    }
-    return {};
 }
 
 // The same object for list and show: the parameters in the file's order, each as it is
@@ -135,13 +124,13 @@ int list(const Invocation& call) {
             array.append(aliasJson(alias));
         }
         printJson(call.out, QJsonDocument(array));
-        return AliasAdmin::Success;
+        return Success;
     }
     for (const Alias& alias : aliases) {
         call.out << controlpictures::shown(alias.name) << '\t' << controlpictures::shown(alias.type) << '\t'
-                 << controlpictures::shown(serverName(alias)) << '\n';
+                 << controlpictures::shown(alias.parameter(QStringLiteral("SERVER NAME"))) << '\n';
     }
-    return AliasAdmin::Success;
+    return Success;
 }
 
 // The alias that show and test name, read afresh; nothing when the failure has been printed.
@@ -162,11 +151,11 @@ std::optional<Alias> namedAlias(const Invocation& call) {
 int show(const Invocation& call) {
     const std::optional<Alias> alias = namedAlias(call);
     if (!alias) {
-        return AliasAdmin::Failure;
+        return Failure;
     }
     if (call.json) {
         printJson(call.out, QJsonDocument(aliasJson(*alias)));
-        return AliasAdmin::Success;
+        return Success;
     }
     if (!alias->type.isEmpty()) {
         call.out << "TYPE=" << controlpictures::shown(alias->type) << '\n';
@@ -174,30 +163,25 @@ int show(const Invocation& call) {
     for (const auto& [key, value] : alias->parameters) {
         call.out << controlpictures::shown(key) << '=' << controlpictures::shown(value) << '\n';
     }
-    return AliasAdmin::Success;
+    return Success;
 }
 
 int remove(const Invocation& call) {
     if (const core::Result<> exists = mustExist(call.config); !exists) {
         return failure(call.err, exists.error());
     }
-    const QString& name = call.operands.at(0);
-    if (const auto removed = engine::ConfigFile(call.config.path).remove(name); !removed) {
-        if (removed.error().code() == engine::status::NoSuchAlias) {
-            return noSuchAlias(name, call.err);
-        }
-        return failure(call.err, removed.error());
-    }
-    return AliasAdmin::Success;
+    // An unknown name fails with the same words as show's.
+    const auto removed = engine::ConfigFile(call.config.path).remove(call.operands.at(0));
+    return removed ? Success : failure(call.err, removed.error());
 }
 
 int test(const Invocation& call) {
     const std::optional<Alias> alias = namedAlias(call);
     if (!alias) {
-        return AliasAdmin::Failure;
+        return Failure;
     }
-    const core::Result<> opened = ConnectionCheck::run(*alias, call.json, call.out, call.err);
-    return opened ? AliasAdmin::Success : failure(call.err, opened.error());
+    const core::Result<> opened = connectioncheck::run(*alias, call.json, call.out, call.err);
+    return opened ? Success : failure(call.err, opened.error());
 }
 
 // The two modes add takes, each with the window's list of choices.
@@ -209,8 +193,8 @@ struct ModeOption {
 
 const QList<ModeOption>& modeOptions() {
     static const QList<ModeOption> options = {
-        {QStringLiteral("passthru"), InterbaseAlias::passThruModes, InterbaseAlias::DefaultPassThruMode},
-        {QStringLiteral("qrymode"), InterbaseAlias::queryModes, InterbaseAlias::DefaultQueryMode},
+        {QStringLiteral("passthru"), interbasealias::passThruModes, interbasealias::DefaultPassThruMode},
+        {QStringLiteral("qrymode"), interbasealias::queryModes, interbasealias::DefaultQueryMode},
     };
     return options;
 }
@@ -256,7 +240,7 @@ int notCreated(QTextStream& err, const QString& message, const std::optional<cor
     for (const QString& text : QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
         err << "brenmoor-aliases: " << controlpictures::shown(text) << '\n';
     }
-    return AliasAdmin::Failure;
+    return Failure;
 }
 
 // Creates the alias the window creates for the same entries, through the same session: the
@@ -278,19 +262,19 @@ int add(const Invocation& call) {
         return failure(call.err, exists.error());
     }
     const QString user = call.parser.isSet(QStringLiteral("user")) ? call.parser.value(QStringLiteral("user"))
-                                                                   : InterbaseAlias::defaultUserName();
+                                                                   : interbasealias::defaultUserName();
     const QString database = core::databasepath::resolved(call.operands.at(1), QDir::currentPath());
     try {
         engine::TSession session(call.config.path);
-        session.AddAlias(call.operands.at(0), InterbaseAlias::driverType(),
-                         InterbaseAlias::parameters(database, user, modes.at(0), modes.at(1)));
+        session.AddAlias(call.operands.at(0), interbasealias::driverType(),
+                         interbasealias::parameters(database, user, modes.at(0), modes.at(1)));
         session.SaveConfigFile();
     } catch (const engine::EDBEngineError& error) {
         return notCreated(call.err, error.Message(), error.Line());
     } catch (const core::Exception& error) {
         return notCreated(call.err, error.Message(), std::nullopt);
     }
-    return AliasAdmin::Success;
+    return Success;
 }
 
 // The file is printed whole (relative to the current folder when it was given so), so that a
@@ -318,7 +302,7 @@ int path(const Invocation& call) {
     } else {
         call.out << controlpictures::shown(file) << '\t' << source << '\n';
     }
-    return AliasAdmin::Success;
+    return Success;
 }
 
 // For the shell's completion: the names that begin with prefix, letter case ignored as the
@@ -327,7 +311,7 @@ int path(const Invocation& call) {
 int completeName(const ConfigChoice& config, const QString& prefix, QTextStream& out) {
     const core::Result<engine::EngineConfig> read = readConfig(config);
     if (!read) {
-        return AliasAdmin::Failure;
+        return Failure;
     }
     const QString folded = engine::EngineConfig::key(prefix);
     for (const Alias& alias : read.value().aliases()) {
@@ -336,22 +320,22 @@ int completeName(const ConfigChoice& config, const QString& prefix, QTextStream&
             out << alias.name << '\n';
         }
     }
-    return AliasAdmin::Success;
+    return Success;
 }
 
 // For the shell's completion: the values an option of add takes, one per line, as the tool
 // spells them (the user name: its default).
 int completeValue(const QString& option, QTextStream& out, QTextStream& err) {
     if (option == QLatin1String("user")) {
-        out << InterbaseAlias::defaultUserName() << '\n';
-        return AliasAdmin::Success;
+        out << interbasealias::defaultUserName() << '\n';
+        return Success;
     }
     for (const ModeOption& mode : modeOptions()) {
         if (mode.name == option) {
             for (const QString& choice : mode.choices()) {
                 out << choice << '\n';
             }
-            return AliasAdmin::Success;
+            return Success;
         }
     }
     return usage(err, QStringLiteral("--complete-value takes user, passthru or qrymode"));
@@ -481,7 +465,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     const QList<QCommandLineOption> commandOptions = {
         QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON.")),
         QCommandLineOption(QStringLiteral("user"),
-                           QStringLiteral("add: the USER NAME (default: %1).").arg(InterbaseAlias::defaultUserName()),
+                           QStringLiteral("add: the USER NAME (default: %1).").arg(interbasealias::defaultUserName()),
                            QStringLiteral("name")),
         QCommandLineOption(
             modes.at(0).name,
@@ -509,11 +493,11 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         QString text = parser.helpText();
         text.replace(0, text.indexOf(u'\n'), QStringLiteral("Usage: brenmoor-aliases [options] command [arguments]"));
         out << text;
-        return AliasAdmin::Success;
+        return Success;
     }
     if (parser.isSet(version)) {
         out << "brenmoor-aliases " << BRENMOOR_VERSION << '\n';
-        return AliasAdmin::Success;
+        return Success;
     }
 
     ConfigChoice choice{engine::ConfigFile::defaultPath(), qEnvironmentVariableIsEmpty(engine::ConfigFile::PathVariable)
@@ -553,7 +537,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
 } // namespace
 
-int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     int code = dispatch(arguments, out, err);
     // A full disk shows only when the output is flushed: output cut short is not a success.
     out.flush();
@@ -567,4 +551,4 @@ int AliasAdmin::run(const QStringList& arguments, QTextStream& out, QTextStream&
     return code;
 }
 
-} // namespace brenmoor::aliases
+} // namespace brenmoor::aliases::aliasadmin

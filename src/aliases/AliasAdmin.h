@@ -9,15 +9,12 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace brenmoor::aliases {
+namespace brenmoor::aliases::aliasadmin {
 
-class AliasAdmin {
-public:
-    enum ExitCode { Success = 0, Failure = 1, Usage = 2 };
+enum ExitCode { Success = 0, Failure = 1, Usage = 2 };
 
-    // arguments: the command line, the program's own name first. Prints to out (standard
-    // output) and err; output that could not be written is a failure.
-    static int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
-};
+// arguments: the command line, the program's own name first. Prints to out (standard
+// output) and err; output that could not be written is a failure.
+int run(const QStringList& arguments, QTextStream& out, QTextStream& err);
 
-} // namespace brenmoor::aliases
+} // namespace brenmoor::aliases::aliasadmin

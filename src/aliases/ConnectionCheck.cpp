@@ -14,7 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace brenmoor::aliases {
+namespace brenmoor::aliases::connectioncheck {
 
 namespace {
 
@@ -23,15 +23,6 @@ using engine::Alias;
 
 const QString driverName = QStringLiteral("QIBASE");
 const QString connectionName = QStringLiteral("brenmoor-aliases test");
-
-std::optional<QString> parameter(const Alias& alias, const QString& key) {
-    for (const auto& [k, value] : alias.parameters) {
-        if (k == key) {
-            return value;
-        }
-    }
-    return std::nullopt;
-}
 
 // A drive ("C:\", "C:/") or a share ("\\server\share"): the client here would take the drive
 // letter for a server's name and look it up on the network.
@@ -107,13 +98,13 @@ core::Error fail(const Alias& alias, const QString& reason) {
 
 } // namespace
 
-core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
+core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
     if (alias.type.compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) != 0) {
         return fail(alias,
                     QStringLiteral("a %1 alias names no database server; test opens INTRBASE aliases").arg(alias.type));
     }
-    const QString database = parameter(alias, QStringLiteral("SERVER NAME")).value_or(QString());
-    const QString user = parameter(alias, QStringLiteral("USER NAME")).value_or(QString());
+    const QString database = alias.parameter(QStringLiteral("SERVER NAME"));
+    const QString user = alias.parameter(QStringLiteral("USER NAME"));
     if (database.isEmpty()) {
         return fail(alias, QStringLiteral("the alias has no SERVER NAME"));
     }
@@ -193,4 +184,4 @@ core::Result<> ConnectionCheck::run(const Alias& alias, bool json, QTextStream& 
     return {};
 }
 
-} // namespace brenmoor::aliases
+} // namespace brenmoor::aliases::connectioncheck

@@ -9,14 +9,11 @@
 
 #include <QTextStream>
 
-namespace brenmoor::aliases {
+namespace brenmoor::aliases::connectioncheck {
 
-class ConnectionCheck {
-public:
-    // Prints one line (one object with json) on out; on any failure gives the reason under the
-    // alias's name and prints nothing. The password comes from ISC_PASSWORD, else, for a server
-    // and with a terminal on standard input, from a prompt without echo (on err).
-    static core::Result<> run(const engine::Alias& alias, bool json, QTextStream& out, QTextStream& err);
-};
+// Prints one line (one object with json) on out; on any failure gives the reason under the
+// alias's name and prints nothing. The password comes from ISC_PASSWORD, else, for a server
+// and with a terminal on standard input, from a prompt without echo (on err).
+core::Result<> run(const engine::Alias& alias, bool json, QTextStream& out, QTextStream& err);
 
-} // namespace brenmoor::aliases
+} // namespace brenmoor::aliases::connectioncheck

@@ -24,5 +24,5 @@ int main(int argc, char* argv[]) {
             return 2;
         }
     }
-    return brenmoor::aliases::AliasAdmin::run(QCoreApplication::arguments(), out, err);
+    return brenmoor::aliases::aliasadmin::run(QCoreApplication::arguments(), out, err);
 }

@@ -269,15 +269,15 @@ void TfMain::FormCreate() {
 
     // The engine may run from another folder: a path relative to this one is made whole.
     lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
-    cboPassThru->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultPassThruMode);
-    cboQryMode->setCurrentIndex(brenmoor::engine::InterbaseAlias::DefaultQueryMode);
+    cboPassThru->setCurrentIndex(brenmoor::engine::interbasealias::DefaultPassThruMode);
+    cboQryMode->setCurrentIndex(brenmoor::engine::interbasealias::DefaultQueryMode);
 }
 
 void fillChoices(Ui::TfMain& form) {
-    using brenmoor::engine::InterbaseAlias;
-    form.cboPassThru->addItems(InterbaseAlias::passThruModes());
-    form.cboQryMode->addItems(InterbaseAlias::queryModes());
-    form.txtUsername->setText(InterbaseAlias::defaultUserName());
+    namespace interbasealias = brenmoor::engine::interbasealias;
+    form.cboPassThru->addItems(interbasealias::passThruModes());
+    form.cboQryMode->addItems(interbasealias::queryModes());
+    form.txtUsername->setText(interbasealias::defaultUserName());
 }
 
 void TfMain::btnCancelClick() {
@@ -300,12 +300,12 @@ void TfMain::CreateAlias() {
     std::optional<QString> failure;
     bool duplicate = false;
     try {
-        using brenmoor::engine::InterbaseAlias;
-        const QStringList parameters = InterbaseAlias::parameters(
+        namespace interbasealias = brenmoor::engine::interbasealias;
+        const QStringList parameters = interbasealias::parameters(
             lblDatabase->Caption(), txtUsername->text(), cboPassThru->currentText(), cboQryMode->currentText());
         const QString aliasName = txtName->text();
 
-        m_services.session.AddAlias(aliasName, InterbaseAlias::driverType(), parameters);
+        m_services.session.AddAlias(aliasName, interbasealias::driverType(), parameters);
         m_services.session.SaveConfigFile();
     } catch (const core::Exception& error) {
         failure = error.Message();

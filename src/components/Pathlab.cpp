@@ -10,7 +10,6 @@ namespace brenmoor::components {
 TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // A file name holding "<" or "&" is a name, never markup.
     setTextFormat(Qt::PlainText);
-    setWordWrap(false);
     try {
         if (owner != nullptr && owner->isWindow()) {
             // The height of one line such as "Aj|" (ascent plus descent) in the window's font.

@@ -18,18 +18,6 @@ void TShellExt::SetIcon(const QIcon* icon) {
     m_icon = icon != nullptr ? *icon : QIcon();
 }
 
-void TShellExt::SetExtension(const QString& text) {
-    if (text != m_extension) {
-        m_extension = text;
-    }
-}
-
-void TShellExt::SetOpenWith(const QString& path) {
-    if (!m_openWithMe && path != m_openWith) {
-        m_openWith = path;
-    }
-}
-
 void TShellExt::SetOpenWithMe(bool value) {
     m_openWithMe = value;
     if (value) {

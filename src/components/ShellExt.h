@@ -46,10 +46,14 @@ public:
     QString FileDescription() const { return m_fileDescription; }
     void SetFileDescription(const QString& text) { m_fileDescription = text; }
     QString Extension() const { return m_extension; }
-    void SetExtension(const QString& text);
+    void SetExtension(const QString& text) { m_extension = text; }
     QString OpenWith() const { return m_openWith; }
     // Ignored while OpenWithMe is true.
-    void SetOpenWith(const QString& path);
+    void SetOpenWith(const QString& path) {
+        if (!m_openWithMe) {
+            m_openWith = path;
+        }
+    }
     bool OpenWithMe() const { return m_openWithMe; }
     // true puts the running program's full path into OpenWith ("[Self]" while designing),
     // on every assignment of true.
@@ -59,7 +63,6 @@ public:
 
     // Whether the component sits in a form designer; there is none on this platform, so it
     // stays false unless a tool sets it.
-    bool isDesigning() const { return m_designing; }
     void setDesigning(bool designing) { m_designing = designing; }
 
     // Writes the four default values of the association under HKEY_CLASSES_ROOT; true when

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <iconv.h>
 
-namespace brenmoor::core {
+namespace brenmoor::core::codepage {
 
 namespace {
 
 int fromEnv(const char* var) {
     const QByteArray value = qgetenv(var).trimmed();
     if (value.isEmpty()) {
-        return CodePage::Utf8;
+        return Utf8;
     }
     bool ok = false;
     const int cp = value.toInt(&ok);
@@ -57,11 +57,11 @@ bool runIconv(const QByteArray& from, const QByteArray& to, const QByteArray& in
 
 // The iconv name of a page: 65001 is "UTF-8", others "CP<n>".
 QByteArray iconvName(int codePage) {
-    return codePage == CodePage::Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
+    return codePage == Utf8 ? QByteArrayLiteral("UTF-8") : "CP" + QByteArray::number(codePage);
 }
 
 QString pageName(int codePage) {
-    return codePage == CodePage::Utf8 ? QStringLiteral("65001 (UTF-8)") : QString::number(codePage);
+    return codePage == Utf8 ? QStringLiteral("65001 (UTF-8)") : QString::number(codePage);
 }
 
 bool validPage(int codePage) {
@@ -74,15 +74,15 @@ Error invalidPage() {
 
 } // namespace
 
-int CodePage::ansi() {
+int ansi() {
     return fromEnv("BRENMOOR_ANSI_CP");
 }
 
-int CodePage::oem() {
+int oem() {
     return fromEnv("BRENMOOR_OEM_CP");
 }
 
-Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
+Result<QByteArray> encode(const QString& text, int codePage) {
     if (!validPage(codePage)) {
         return invalidPage();
     }
@@ -97,7 +97,7 @@ Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
         }
     }
     const QByteArray utf8 = text.toUtf8();
-    if (codePage == CodePage::Utf8) {
+    if (codePage == Utf8) {
         return utf8;
     }
     QByteArray out;
@@ -118,14 +118,14 @@ Result<QByteArray> CodePage::encode(const QString& text, int codePage) {
             .arg(ch, QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')), pageName(codePage)));
 }
 
-Result<QString> CodePage::decode(const QByteArray& bytes, int codePage) {
+Result<QString> decode(const QByteArray& bytes, int codePage) {
     if (!validPage(codePage)) {
         return invalidPage();
     }
     QByteArray utf8;
     qsizetype bad = -1;
     QString error;
-    if (codePage == CodePage::Utf8) {
+    if (codePage == Utf8) {
         // Validate through iconv, which rejects malformed sequences. UTF-16 as the target,
         // since iconv's UTF-8 to UTF-8 lets code points past U+10FFFF through.
         QByteArray utf16;
@@ -143,7 +143,7 @@ Result<QString> CodePage::decode(const QByteArray& bytes, int codePage) {
     return QString::fromUtf8(utf8);
 }
 
-Result<QByteArray> CodePage::convert(const QByteArray& bytes, int from, int to) {
+Result<QByteArray> convert(const QByteArray& bytes, int from, int to) {
     const Result<QString> text = decode(bytes, from);
     if (!text) {
         return text.error();
@@ -151,4 +151,4 @@ Result<QByteArray> CodePage::convert(const QByteArray& bytes, int from, int to) 
     return encode(text.value(), to);
 }
 
-} // namespace brenmoor::core
+} // namespace brenmoor::core::codepage

@@ -5,17 +5,12 @@
 namespace brenmoor::core::xdgpaths {
 
 namespace {
-QString homeFolder() {
-    const QString home = qEnvironmentVariable("HOME");
-    return home.isEmpty() ? QDir::homePath() : home;
-}
-
 QString xdgFolder(const char* var, const char* fallbackUnderHome) {
     const QString value = qEnvironmentVariable(var);
     if (!value.isEmpty() && QDir::isAbsolutePath(value)) {
         return QDir::cleanPath(value);
     }
-    return QDir::cleanPath(homeFolder() + QLatin1Char('/') + QLatin1String(fallbackUnderHome));
+    return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + QLatin1String(fallbackUnderHome));
 }
 } // namespace
 

@@ -2,7 +2,7 @@
 
 namespace brenmoor::engine {
 
-QString EDBEngineError::ComposeMessage(std::uint32_t status, const QStringList& texts) {
+EDBEngineError EDBEngineError::FromTexts(std::uint32_t status, const QStringList& texts) {
     QStringList distinct;
     for (const QString& text : texts) {
         if (!text.isEmpty() && !distinct.contains(text, Qt::CaseInsensitive)) {
@@ -10,13 +10,9 @@ QString EDBEngineError::ComposeMessage(std::uint32_t status, const QStringList& 
         }
     }
     if (distinct.isEmpty()) {
-        return QString::asprintf("BDE error $%.4x", static_cast<unsigned>(status));
+        return EDBEngineError(status, QString::asprintf("BDE error $%.4x", static_cast<unsigned>(status)));
     }
-    return distinct.join(QStringLiteral("\r\n"));
-}
-
-EDBEngineError EDBEngineError::FromTexts(std::uint32_t status, const QStringList& texts) {
-    return EDBEngineError(status, ComposeMessage(status, texts));
+    return EDBEngineError(status, distinct.join(QStringLiteral("\r\n")));
 }
 
 } // namespace brenmoor::engine

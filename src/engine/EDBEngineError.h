@@ -18,11 +18,9 @@ public:
     // status: the engine's status for the failed call.
     EDBEngineError(std::uint32_t status, const QString& message) : Exception(message), m_status(status) {}
 
-    // The engine's texts for a failed status: each distinct text once (letter case
-    // ignored), lines joined by CR LF, no break after the last; "BDE error $xxxx" when
+    // The engine's texts for a failed status as the message: each distinct text once (letter
+    // case ignored), lines joined by CR LF, no break after the last; "BDE error $xxxx" when
     // there is no text at all.
-    static QString ComposeMessage(std::uint32_t status, const QStringList& texts);
-    // The same, as an exception.
     static EDBEngineError FromTexts(std::uint32_t status, const QStringList& texts);
 
     std::uint32_t ErrorCode() const { return m_status; }

@@ -42,7 +42,7 @@ core::Result<> Engine::addAlias(const QByteArray& name, const QByteArray& driver
         {&name, "alias name"}, {&driverType, "driver type"}, {&params, "parameter string"}};
     QStringList decoded;
     for (const auto& [bytes, what] : fields) {
-        const core::Result<QString> text = core::CodePage::decode(*bytes, m_oemCodePage);
+        const core::Result<QString> text = core::codepage::decode(*bytes, m_oemCodePage);
         if (!text) {
             return core::fail(
                 QStringLiteral("The %1 cannot be read in the engine's code page.\n").arg(QLatin1String(what)) +

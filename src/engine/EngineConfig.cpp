@@ -12,6 +12,12 @@ using core::BackslashEscape;
 namespace {
 
 const char* const HeaderPrefix = "# Brenmoor engine configuration, format ";
+constexpr int FormatVersion = 1;
+
+// The first line of every file this engine writes.
+QByteArray headerLine() {
+    return HeaderPrefix + QByteArray::number(FormatVersion);
+}
 
 bool isControl(QChar c) {
     return c.category() == QChar::Other_Control;
@@ -162,11 +168,11 @@ bool readLine(QStringView line, Line& out, QString& reason) {
 QString headerFault(QStringView line) {
     const QLatin1StringView prefix(HeaderPrefix);
     if (!line.startsWith(prefix)) {
-        return QStringLiteral("the file does not start with \"%1\"").arg(QString::fromUtf8(EngineConfig::headerLine()));
+        return QStringLiteral("the file does not start with \"%1\"").arg(QString::fromUtf8(headerLine()));
     }
     const QStringView rest = line.sliced(prefix.size());
     bool ok = false;
-    if (rest.trimmed().toInt(&ok) != EngineConfig::FormatVersion || !ok) {
+    if (rest.trimmed().toInt(&ok) != FormatVersion || !ok) {
         return QStringLiteral("format version %1 is not one this engine reads").arg(rest);
     }
     return {};
@@ -225,10 +231,6 @@ template <typename F> core::Result<> scan(const QByteArray& bytes, F f) {
 }
 
 } // namespace
-
-QByteArray EngineConfig::headerLine() {
-    return HeaderPrefix + QByteArray::number(FormatVersion);
-}
 
 EngineConfig::EngineConfig() : m_text(headerLine() + '\n') {}
 

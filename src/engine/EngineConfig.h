@@ -20,15 +20,21 @@ struct Alias {
     QString type;
     QList<QPair<QString, QString>> parameters;
 
+    // The value of the first parameter with exactly this key, or an empty text.
+    QString parameter(const QString& key) const {
+        for (const auto& [k, value] : parameters) {
+            if (k == key) {
+                return value;
+            }
+        }
+        return {};
+    }
+
     bool operator==(const Alias&) const = default;
 };
 
 class EngineConfig {
 public:
-    static constexpr int FormatVersion = 1;
-    // The first line of every file this engine writes.
-    static QByteArray headerLine();
-
     // An empty configuration: the header line alone.
     EngineConfig();
 

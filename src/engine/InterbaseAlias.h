@@ -6,24 +6,21 @@
 #include <QString>
 #include <QStringList>
 
-namespace brenmoor::engine {
+namespace brenmoor::engine::interbasealias {
 
-class InterbaseAlias {
-public:
-    static QString driverType();      // "INTRBASE"
-    static QString defaultUserName(); // "sysdba"
+QString driverType();      // "INTRBASE"
+QString defaultUserName(); // "sysdba"
 
-    // The values of SQLPASSTHRU MODE and of SQLQRYMODE, as the window lists them.
-    static const QStringList& passThruModes();
-    static const QStringList& queryModes();
-    // The window's first choice in each list: SHARED NOAUTOCOMMIT, SERVER.
-    static constexpr int DefaultPassThruMode = 2;
-    static constexpr int DefaultQueryMode = 1;
+// The values of SQLPASSTHRU MODE and of SQLQRYMODE, as the window lists them.
+const QStringList& passThruModes();
+const QStringList& queryModes();
+// The window's first choice in each list: SHARED NOAUTOCOMMIT, SERVER.
+constexpr int DefaultPassThruMode = 2;
+constexpr int DefaultQueryMode = 1;
 
-    // The session's parameter list: one "KEY=value" line per parameter, in the engine's order,
-    // each value as given (an empty one is a line the session leaves out).
-    static QStringList parameters(const QString& serverName, const QString& userName, const QString& passThruMode,
-                                  const QString& queryMode);
-};
+// The session's parameter list: one "KEY=value" line per parameter, in the engine's order,
+// each value as given (an empty one is a line the session leaves out).
+QStringList parameters(const QString& serverName, const QString& userName, const QString& passThruMode,
+                       const QString& queryMode);
 
-} // namespace brenmoor::engine
+} // namespace brenmoor::engine::interbasealias

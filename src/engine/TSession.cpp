@@ -5,13 +5,10 @@
 
 namespace brenmoor::engine {
 
-using brenmoor::core::CodePage;
+namespace codepage = brenmoor::core::codepage;
 using brenmoor::core::Result;
 
 namespace {
-
-constexpr std::uint16_t ModeAll = cfgmode::All;
-constexpr std::uint16_t ModePersistent = cfgmode::Persistent;
 
 [[noreturn]] void refuse(const QString& text) {
     throw EDBEngineError(status::InvalidParameter, text);
@@ -34,7 +31,7 @@ EDBEngineError engineError(const brenmoor::core::Error& error) {
 
 TSession::TSession() : TSession(ConfigFile::defaultPath()) {}
 
-TSession::TSession(const QString& configPath) : TSession(configPath, CodePage::ansi(), CodePage::oem()) {}
+TSession::TSession(const QString& configPath) : TSession(configPath, codepage::ansi(), codepage::oem()) {}
 
 TSession::TSession(const QString& configPath, int ansiCodePage, int oemCodePage)
     : m_configPath(configPath), m_ansiCodePage(ansiCodePage), m_oemCodePage(oemCodePage) {}
@@ -97,8 +94,8 @@ QString TSession::ParameterString(const QStringList& list) {
 }
 
 QByteArray TSession::toOem(const QString& text, const QString& what) {
-    const Result<QByteArray> ansi = CodePage::encode(text, m_ansiCodePage);
-    const Result<QByteArray> oem = ansi ? CodePage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
+    const Result<QByteArray> ansi = codepage::encode(text, m_ansiCodePage);
+    const Result<QByteArray> oem = ansi ? codepage::convert(ansi.value(), m_ansiCodePage, m_oemCodePage) : ansi;
     if (!oem) {
         refuse(QStringLiteral("The %1 cannot be passed to the database engine. %2").arg(what, oem.error().message()));
     }
@@ -128,9 +125,9 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
     const QByteArray oemParams = toOem(params, QStringLiteral("parameter list"));
 
     const std::uint16_t found = m_engine->configMode();
-    const bool switched = found == ModeAll;
+    const bool switched = found == cfgmode::All;
     if (switched) {
-        check(m_engine->setConfigMode(ModePersistent));
+        check(m_engine->setConfigMode(cfgmode::Persistent));
     }
     check(m_engine->addAlias(oemName, oemDriver, oemParams),
           switched ? std::optional<std::uint16_t>(found) : std::nullopt);
@@ -139,7 +136,7 @@ void TSession::AddAlias(const QString& name, const QString& driverType, const QS
 void TSession::SaveConfigFile() {
     Open();
     const std::uint16_t found = m_engine->configMode();
-    check(m_engine->setConfigMode(ModePersistent));
+    check(m_engine->setConfigMode(cfgmode::Persistent));
     check(m_engine->saveConfig(), found);
 }
 

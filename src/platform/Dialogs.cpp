@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <utility>
 
 namespace brenmoor::platform {
 
@@ -48,16 +49,17 @@ private:
     }
 };
 
-QString title(Dialogs::Kind kind) {
+// The box's icon and title for each kind.
+std::pair<QMessageBox::Icon, QString> look(Dialogs::Kind kind) {
     switch (kind) {
     case Dialogs::Kind::Information:
-        return QStringLiteral("Information");
+        return {QMessageBox::Information, QStringLiteral("Information")};
     case Dialogs::Kind::Warning:
-        return QStringLiteral("Warning");
+        return {QMessageBox::Warning, QStringLiteral("Warning")};
     case Dialogs::Kind::Error:
-        return QStringLiteral("Error");
+        return {QMessageBox::Critical, QStringLiteral("Error")};
     }
-    return {};
+    return {QMessageBox::Information, {}};
 }
 } // namespace
 
@@ -66,14 +68,9 @@ void Dialogs::MessageBeep(unsigned type) {
 }
 
 void Dialogs::showMessage(Kind kind, const QString& text) {
-    QMessageBox::Icon icon = QMessageBox::Information;
-    if (kind == Kind::Warning) {
-        icon = QMessageBox::Warning;
-    } else if (kind == Kind::Error) {
-        icon = QMessageBox::Critical;
-    }
+    const auto [icon, title] = look(kind);
     // No parent: the box is centred on the screen, as the program's boxes are.
-    CentredMessageBox box(icon, title(kind), text, QMessageBox::NoButton);
+    CentredMessageBox box(icon, title, text, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText); // a path or an engine message is never markup
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);

@@ -161,14 +161,6 @@ RegFile::Key& RegFile::ensureKey(HKEY root, const QString& path) {
     }
 }
 
-bool RegFile::createKey(HKEY root, const QString& path) {
-    if (contains(root, path)) {
-        return false;
-    }
-    ensureKey(root, path);
-    return true;
-}
-
 bool RegFile::holdsString(HKEY root, const QString& path, const QString& name, const QString& value) const {
     const Key* key = find(root, path);
     if (key == nullptr) {
@@ -178,18 +170,14 @@ bool RegFile::holdsString(HKEY root, const QString& path, const QString& name, c
     return v != nullptr && v->isString && v->data == value;
 }
 
-bool RegFile::setString(HKEY root, const QString& path, const QString& name, const QString& value) {
-    if (holdsString(root, path, name, value)) {
-        return false;
-    }
+void RegFile::setString(HKEY root, const QString& path, const QString& name, const QString& value) {
     Key& key = ensureKey(root, path);
     if (Value* v = valueNamed(key, name)) {
         v->data = value;
         v->isString = true;
-        return true;
+        return;
     }
     insertValue(key, Value{.name = name, .data = value, .isString = true, .lines = {}});
-    return true;
 }
 
 void RegFile::insertValue(Key& key, Value value) {

@@ -62,10 +62,9 @@ public:
     QStringList subKeys(HKEY root, const QString& path) const;
 
     // Creates the key and every missing key along its path; the path must be valid.
-    // Returns whether anything was added.
-    bool createKey(HKEY root, const QString& path);
-    // Sets a string value, creating the key when missing. Returns whether anything changed.
-    bool setString(HKEY root, const QString& path, const QString& name, const QString& value);
+    void createKey(HKEY root, const QString& path) { ensureKey(root, path); }
+    // Sets a string value, creating the key when missing.
+    void setString(HKEY root, const QString& path, const QString& name, const QString& value);
     // Whether setString with these arguments would change nothing.
     bool holdsString(HKEY root, const QString& path, const QString& name, const QString& value) const;
 

@@ -18,6 +18,6 @@ inline Outcome run(const QStringList& arguments) {
     Outcome r;
     QTextStream out(&r.out);
     QTextStream err(&r.err);
-    r.code = brenmoor::aliases::AliasAdmin::run(QStringList{QStringLiteral("brenmoor-aliases")} + arguments, out, err);
+    r.code = brenmoor::aliases::aliasadmin::run(QStringList{QStringLiteral("brenmoor-aliases")} + arguments, out, err);
     return r;
 }

@@ -60,7 +60,10 @@ bool listening(quint16 port) {
 QString isql(const QStringList& arguments, const QByteArray& script,
              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
-    process.setProcessEnvironment(environment);
+    // isql-fb drops the letters it cannot read in its locale, and a bare system has only C.
+    QProcessEnvironment utf8 = environment;
+    utf8.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(utf8);
     process.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q")} + arguments);
     process.write(script);
     process.closeWriteChannel();

@@ -1,4 +1,4 @@
-// CodePage: which page the environment names, what each page holds in both directions up to
+// Code pages: which page the environment names, what each page holds in both directions up to
 // the ends of its byte range, and the exact reason for everything it refuses.
 
 #include "core/CodePage.h"
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-using brenmoor::core::CodePage;
+namespace codepage = brenmoor::core::codepage;
 using brenmoor::core::Result;
 using namespace std::literals;
 
@@ -99,8 +99,8 @@ TEST_F(CodePageVariables, EachVariableIsReadAsAPositiveNumber) {
         const char* read;
         const char* other;
         int (*page)();
-    } variables[] = {{.read = Ansi, .other = Oem, .page = &CodePage::ansi},
-                     {.read = Oem, .other = Ansi, .page = &CodePage::oem}};
+    } variables[] = {{.read = Ansi, .other = Oem, .page = &codepage::ansi},
+                     {.read = Oem, .other = Ansi, .page = &codepage::oem}};
     for (const auto& v : variables) {
         // The other variable holds a page of its own, so a mix-up shows.
         set(v.other, "437");
@@ -137,10 +137,10 @@ TEST(CodePage, WhatAPageHoldsGoesBothWays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.page) + ": " + hex(bytes(c.bytes)));
-        const Result<QByteArray> encoded = CodePage::encode(text(c.text), c.page);
+        const Result<QByteArray> encoded = codepage::encode(text(c.text), c.page);
         ASSERT_TRUE(encoded) << utf8(encoded.error().message());
         EXPECT_EQ(hex(encoded.value()), hex(bytes(c.bytes)));
-        const Result<QString> decoded = CodePage::decode(bytes(c.bytes), c.page);
+        const Result<QString> decoded = codepage::decode(bytes(c.bytes), c.page);
         ASSERT_TRUE(decoded) << utf8(decoded.error().message());
         EXPECT_EQ(decoded.value(), text(c.text));
     }
@@ -185,7 +185,7 @@ TEST(CodePage, EncodingNamesTheFirstCharacterThePageCannotHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.page) + ": " + units(c.text));
-        const Result<QByteArray> encoded = CodePage::encode(text(c.text), c.page);
+        const Result<QByteArray> encoded = codepage::encode(text(c.text), c.page);
         ASSERT_FALSE(encoded) << hex(encoded.value());
         EXPECT_EQ(utf8(encoded.error().message()), c.message);
     }
@@ -221,7 +221,7 @@ TEST(CodePage, DecodingRefusesBytesThePageDoesNotDefine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.page) + ": " + hex(bytes(c.bytes)));
-        const Result<QString> decoded = CodePage::decode(bytes(c.bytes), c.page);
+        const Result<QString> decoded = codepage::decode(bytes(c.bytes), c.page);
         ASSERT_FALSE(decoded) << utf8(decoded.value());
         EXPECT_EQ(utf8(decoded.error().message()), c.message);
     }
@@ -258,7 +258,7 @@ TEST(CodePage, ConvertReadsWithOnePageAndWritesWithTheOther) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to) + ": " + hex(bytes(c.bytes)));
-        const Result<QByteArray> converted = CodePage::convert(bytes(c.bytes), c.from, c.to);
+        const Result<QByteArray> converted = codepage::convert(bytes(c.bytes), c.from, c.to);
         ASSERT_EQ(converted.ok(), c.ok) << (converted ? hex(converted.value()) : utf8(converted.error().message()));
         if (c.ok) {
             EXPECT_EQ(hex(converted.value()), hex(bytes(c.converted)));
@@ -291,16 +291,16 @@ TEST(CodePage, APageThatIsNoneIsRefusedEveryWay) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("code page " + std::to_string(c.page));
-        const Result<QByteArray> encoded = CodePage::encode(QStringLiteral("a"), c.page);
+        const Result<QByteArray> encoded = codepage::encode(QStringLiteral("a"), c.page);
         ASSERT_FALSE(encoded);
         EXPECT_EQ(utf8(encoded.error().message()), c.encoding);
-        const Result<QString> decoded = CodePage::decode("a", c.page);
+        const Result<QString> decoded = codepage::decode("a", c.page);
         ASSERT_FALSE(decoded);
         EXPECT_EQ(utf8(decoded.error().message()), c.decoding);
-        const Result<QByteArray> from = CodePage::convert("a", c.page, 850);
+        const Result<QByteArray> from = codepage::convert("a", c.page, 850);
         ASSERT_FALSE(from);
         EXPECT_EQ(utf8(from.error().message()), c.decoding);
-        const Result<QByteArray> to = CodePage::convert("a", 850, c.page);
+        const Result<QByteArray> to = codepage::convert("a", 850, c.page);
         ASSERT_FALSE(to);
         EXPECT_EQ(utf8(to.error().message()), c.encoding);
     }

@@ -24,11 +24,11 @@ int main(int argc, char** argv) {
         TSession session(config);
         // The window's defaults.
         session.AddAlias(
-            name, InterbaseAlias::driverType(),
-            InterbaseAlias::parameters(QStringLiteral("/data/") + name + QStringLiteral(".gdb"),
-                                       InterbaseAlias::defaultUserName(),
-                                       InterbaseAlias::passThruModes().at(InterbaseAlias::DefaultPassThruMode),
-                                       InterbaseAlias::queryModes().at(InterbaseAlias::DefaultQueryMode)));
+            name, interbasealias::driverType(),
+            interbasealias::parameters(QStringLiteral("/data/") + name + QStringLiteral(".gdb"),
+                                       interbasealias::defaultUserName(),
+                                       interbasealias::passThruModes().at(interbasealias::DefaultPassThruMode),
+                                       interbasealias::queryModes().at(interbasealias::DefaultQueryMode)));
         if (argc == 5) {
             QFile ready(QString::fromLocal8Bit(argv[3]));
             if (!ready.open(QIODevice::WriteOnly)) {

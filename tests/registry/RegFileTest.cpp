@@ -98,7 +98,8 @@ TEST(RegFile, LayoutIsFixedByContentNotByOrderOfCreation) {
 TEST(RegFile, NamesIgnoreCaseAndKeepTheFirstSpelling) {
     RegFile file;
     file.setString(HKEY_CLASSES_ROOT, u8("InterBase Database File"), u8("Name"), u8("1"));
-    EXPECT_FALSE(file.createKey(HKEY_CLASSES_ROOT, u8("INTERBASE database FILE")));
+    file.createKey(HKEY_CLASSES_ROOT, u8("INTERBASE database FILE"));
+    EXPECT_EQ(file.keyCount(), 1u);
     file.setString(HKEY_CLASSES_ROOT, u8("interbase database file\\DefaultIcon"), u8("NAME"), u8("2"));
     file.setString(HKEY_CLASSES_ROOT, u8("INTERBASE DATABASE FILE"), u8("nAmE"), u8("3"));
 
