@@ -1,6 +1,7 @@
 #include "aliases/ConnectionCheck.h"
 
 #include "core/ControlPictures.h"
+#include "engine/InterbaseAlias.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -99,9 +100,11 @@ core::Error fail(const Alias& alias, const QString& reason) {
 } // namespace
 
 core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
-    if (alias.type.compare(QLatin1String("INTRBASE"), Qt::CaseInsensitive) != 0) {
-        return fail(alias,
-                    QStringLiteral("a %1 alias names no database server; test opens INTRBASE aliases").arg(alias.type));
+    const QString intrbase = engine::interbasealias::driverType();
+    if (alias.type.compare(intrbase, Qt::CaseInsensitive) != 0) {
+        return fail(
+            alias,
+            QStringLiteral("a %1 alias names no database server; test opens %2 aliases").arg(alias.type, intrbase));
     }
     const QString database = alias.parameter(QStringLiteral("SERVER NAME"));
     const QString user = alias.parameter(QStringLiteral("USER NAME"));
