@@ -94,11 +94,13 @@ package-test:
 	$(BOOTSTRAP) test package
 	@scripts/package-test $(BUILD)
 
-# make run and make test as the README gives them, on a bare Debian 12: a fresh chroot with
-# git and make alone, a clone of HEAD (scripts/bare-test). Needs root; not part of make test.
+# make run, make test, make proof, make package and make package-test as the README gives
+# them, on a bare Debian 12 or 13 (RELEASE=bookworm or trixie; this machine's release if
+# unset): a fresh chroot with git and make alone, a clone of HEAD (scripts/bare-test). Needs
+# root; not part of make test.
 bare-test:
 	$(BOOTSTRAP) bare-test
-	@scripts/bare-test
+	@RELEASE='$(RELEASE)' scripts/bare-test
 
 format:
 	$(BOOTSTRAP) format

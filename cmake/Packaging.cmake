@@ -49,8 +49,11 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, qt6-wayland, shared-mime-info, des
 # brenmoor-aliases test opens an alias's database through Qt's Firebird driver, which needs the
 # Firebird client; only that command uses them, so they are recommended. A local database file
 # needs Firebird's embedded engine as well, which is suggested: aliases may name a server instead.
+# The engine is the one of the client's series: Firebird 4.0 on Debian 13, 3.0 on 12, which has
+# no 4.0. One package serves both: the first alternative a release has is the right one there,
+# also for a package built on 12 and installed on 13.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libcanberra0, sound-theme-freedesktop, libqt6sql6-ibase, libfbclient2")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server-core")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird4.0-server-core | firebird3.0-server-core")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # Folders as Debian wants them whatever the builder's umask.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

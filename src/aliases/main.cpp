@@ -3,6 +3,7 @@
 
 #include "aliases/AliasAdmin.h"
 #include "core/ControlPictures.h"
+#include "core/LocaleNotice.h"
 
 #include <QByteArrayView>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    brenmoor::core::localenotice::hush();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

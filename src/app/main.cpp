@@ -2,6 +2,7 @@
 // creates an alias for it.
 
 #include "Unit1.h"
+#include "core/LocaleNotice.h"
 #include "engine/TSession.h"
 #include "platform/Dialogs.h"
 #include "registry/RegFileStore.h"
@@ -24,6 +25,7 @@ int main(int argc, char* argv[]) {
     char* programOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int programOnlyCount = 1;
 
+    brenmoor::core::localenotice::hush();
     QApplication application(programOnlyCount, programOnly);
     // Not the display name, which Qt appends to the title of every other window.
     QApplication::setApplicationName(QStringLiteral("Brenmoor"));

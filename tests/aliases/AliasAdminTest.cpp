@@ -349,13 +349,23 @@ TEST_F(AliasAdminTest, AnArgumentThatIsNotUtf8IsRefused) {
         {QStringLiteral(R"sh(exec "$0" show "$(printf '\316\261\317\201\317\207\316\265\316\257\316\277 "2001"')")sh"),
          0, ""},
     };
-    for (const Case& c : cases) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), c.script, QStringLiteral(BRENMOOR_ALIASES)});
-        ASSERT_TRUE(process.waitForFinished(60000)) << c.script.toStdString();
-        EXPECT_EQ(process.exitCode(), c.code) << c.script.toStdString();
-        EXPECT_EQ(process.readAllStandardError(), c.err) << c.script.toStdString();
+    // The same in a UTF-8 locale and in none (a bare system's C, where Qt 6.5 and later switch
+    // to C.UTF-8 themselves and would say so on stderr).
+    for (const QString& locale : {QStringLiteral("C.UTF-8"), QStringLiteral("C")}) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LANG"));
+        environment.insert(QStringLiteral("LC_ALL"), locale);
+        for (const Case& c : cases) {
+            const std::string where = locale.toStdString() + ": " + c.script.toStdString();
+            QProcess process;
+            process.setProcessEnvironment(environment);
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(QStringLiteral("/bin/sh"),
+                          {QStringLiteral("-c"), c.script, QStringLiteral(BRENMOOR_ALIASES)});
+            ASSERT_TRUE(process.waitForFinished(60000)) << where;
+            EXPECT_EQ(process.exitCode(), c.code) << where;
+            EXPECT_EQ(process.readAllStandardError(), c.err) << where;
+        }
     }
     EXPECT_EQ(ScratchHome::readFile(path), before);
 }

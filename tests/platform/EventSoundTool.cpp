@@ -4,6 +4,7 @@
 // once the worker has decided, the sound libraries the process has loaded, one a line, and
 // "done"; then it stays until its input ends, so that the sound it started plays on.
 
+#include "core/LocaleNotice.h"
 #include "platform/EventSound.h"
 
 #include <QApplication>
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     int qtArgc = 1;
+    // As the program starts: the test reads what the beep leaves on stderr.
+    brenmoor::core::localenotice::hush();
     QApplication application(qtArgc, argv);
     eventsound::play(beep);
     // As in the program, a box follows the beep; the sound starts once it is drawn, runs on a

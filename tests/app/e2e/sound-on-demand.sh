@@ -16,7 +16,9 @@ export CANBERRA_DRIVER=alsa GSETTINGS_BACKEND=memory
 display_pids+=($!)
 timeout 10 bash -c "until grep -q ready '$work/bells'; do sleep 0.05; done" || fail "bell_watch did not start"
 
-timeout 60 "$exe" "$work/shop.gdb" 2>"$work/stderr" &
+# In no UTF-8 locale, as on a bare system: Qt 6.5 and later would say on stderr that they
+# switch to one.
+LANG='' LC_ALL=C timeout 60 "$exe" "$work/shop.gdb" 2>"$work/stderr" &
 pid=$!
 window=$(wait_window Brenmoor)
 # The program itself, not the timeout that started it.
