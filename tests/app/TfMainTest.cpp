@@ -502,7 +502,8 @@ void TfMainTest::openingState() {
     if (onWayland()) {
         QSKIP(NoActivationOnWayland);
     }
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(w->txtName); });
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
 }
 
 void TfMainTest::tabCycle_data() {
@@ -522,7 +523,8 @@ void TfMainTest::tabCycle() {
     QFETCH(QStringList, order);
 
     auto w = openWindow({"/srv/db/shop.gdb"});
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == static_cast<QWidget*>(w->txtName); });
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w->txtName));
     QString previous = QStringLiteral("txtName");
     for (const QString& expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
@@ -564,12 +566,13 @@ void TfMainTest::keysInTheWindow() {
     w->txtName->setText(QStringLiteral("SHOP"));
     auto* target = w->findChild<QWidget*>(focus);
     target->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), target);
+    (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == target; });
+    QCOMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, key, modifiers);
 
     if (closes) {
         // An accelerator presses its button the way a click would show it, a moment later.
-        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }));
     } else {
         QCoreApplication::processEvents();
         QVERIFY(w->isVisible());
@@ -767,7 +770,7 @@ void TfMainTest::createAlias() {
     pressCreate(*w, w->txtName);
 
     // The window closes in every case, with the cursor back.
-    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }));
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
     QVERIFY(calls > 0);
     QVERIFY(waitCursorThroughout);
@@ -851,7 +854,7 @@ void TfMainTest::pathShownAndStored() {
     QCOMPARE(w->lblDatabase->text(), shown);
     QTest::keyClicks(w->txtName, QStringLiteral("SHOP"));
     pressCreate(*w, w->txtName);
-    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }));
 
     QCOMPARE(m_dialogs->events.value(1).text, QStringLiteral("Alias Created."));
     const auto parameters = savedParameters(QStringLiteral("SHOP"));
@@ -883,7 +886,7 @@ void TfMainTest::longPastedText() {
     QCOMPARE(target->text(), text);
     const QString before = engineConfig();
     pressCreate(*w, target);
-    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }));
 
     const Events seen = m_dialogs->events;
     QCOMPARE(seen.size(), 2);
@@ -961,7 +964,7 @@ void TfMainTest::hostileInput() {
     paste(w->txtName, name);
     QCOMPARE(w->txtName->text(), name);
     pressCreate(*w, w->txtName);
-    QTRY_VERIFY(!w->isVisible());
+    QVERIFY(QTest::qWaitFor([&] { return !w->isVisible(); }));
 
     const Events seen = m_dialogs->events;
     QCOMPARE(seen.size(), 2);
