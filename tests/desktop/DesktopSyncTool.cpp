@@ -2,6 +2,7 @@
 // proof tests. Says "loaded the MIME database" when the start did (its cache is mapped).
 //   desktop_sync_tool setup|open PROGRAM
 
+#include "core/LocaleNotice.h"
 #include "desktop/DesktopRegistration.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 namespace registration = brenmoor::desktop::registration;
 
 int main(int argc, char** argv) {
+    brenmoor::core::localenotice::hush();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() != 3 || (args[1] != QLatin1String("setup") && args[1] != QLatin1String("open"))) {

@@ -10,6 +10,7 @@
 #include "app/ShellExtSettings.h"
 #include "components/ShellExt.h"
 #include "core/AtomicFile.h"
+#include "core/LocaleNotice.h"
 #include "engine/EngineConfig.h"
 #include "registry/RegFile.h"
 #include "registry/RegFileStore.h"
@@ -128,6 +129,7 @@ int holdLock(const QString& path, int seconds) {
 } // namespace
 
 int main(int argc, char** argv) {
+    brenmoor::core::localenotice::hush();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args[1] == QLatin1String("register")) {
