@@ -3,6 +3,8 @@
 #include "core/ControlPictures.h"
 #include "engine/InterbaseAlias.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -10,10 +12,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <clocale>
+#include <dlfcn.h>
 #include <langinfo.h>
 #include <optional>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace brenmoor::aliases::connectioncheck {
 
@@ -71,21 +75,6 @@ QSqlDatabase addDatabaseQuietly() {
     return database;
 }
 
-// The engine's message, with what it leaves unsaid for the user of this system.
-QString engineMessage(const QSqlError& error, bool onServer) {
-    QString message = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (error.nativeErrorCode() == QLatin1String("-820")) {
-        message +=
-            QStringLiteral(" (the file is of an older on-disk structure than this engine opens, as a database made "
-                           "by InterBase is: back it up with the gbak of the engine that made it and restore it "
-                           "with this engine's gbak)");
-    } else if (!onServer && message.startsWith(QLatin1String("Unable to complete network request"))) {
-        message += QStringLiteral(" (no embedded engine opened the local file: it is in the Debian package "
-                                  "firebird3.0-server-core)");
-    }
-    return message;
-}
-
 struct Opened {
     QString user;
     QString engineVersion;
@@ -95,6 +84,165 @@ struct Opened {
 // The reason under the alias's name, on one line: the caller prints it as every other failure.
 core::Error fail(const Alias& alias, const QString& reason) {
     return core::fail(QStringLiteral("%1: %2").arg(alias.name, reason));
+}
+
+// The client library that the driver loaded, by the name it links: its series and its root,
+// where its plug-ins are (the embedded engine among them).
+struct Client {
+    QString series;
+    QString libraryFolder;
+    QString root;
+};
+
+std::optional<Client> loadedClient() {
+    void* library = dlopen("libfbclient.so.2", RTLD_NOLOAD | RTLD_LAZY);
+    if (library == nullptr) {
+        return std::nullopt;
+    }
+    // isc_get_client_major_version gives InterBase's 6 for every series; the version text ends in
+    // the series ("LI-V6.3.5.3140 Firebird 4.0").
+    using Version = void (*)(char*);
+    const auto version = reinterpret_cast<Version>(dlsym(library, "isc_get_client_version"));
+    Dl_info info{};
+    std::optional<Client> client;
+    if (version != nullptr && dladdr(reinterpret_cast<void*>(version), &info) != 0 && info.dli_fname != nullptr) {
+        char text[256] = {};
+        version(text);
+        static const QRegularExpression series(QStringLiteral(R"( Firebird (\d+\.\d+)$)"));
+        const QRegularExpressionMatch match = series.match(QString::fromLatin1(text));
+        if (match.hasMatch()) {
+            Client c;
+            c.series = match.captured(1);
+            // Debian keeps each series' root beside the library: /usr/lib/<arch>/firebird/<series>.
+            c.libraryFolder =
+                QFileInfo(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()).canonicalFilePath();
+            c.root = qEnvironmentVariableIsEmpty("FIREBIRD") ? c.libraryFolder + QStringLiteral("/firebird/") + c.series
+                                                             : qEnvironmentVariable("FIREBIRD");
+            client = c;
+        }
+    }
+    dlclose(library);
+    return client;
+}
+
+detail::Installation installation() {
+    const std::optional<Client> client = loadedClient();
+    if (!client) {
+        return {QString(), [](const QString&) { return false; }, [](const QString&) { return false; }};
+    }
+    const Client c = *client;
+    return {c.series,
+            [c](const QString& series) {
+                // The client's own series is where FIREBIRD says; another one where its tools'
+                // wrapper points FIREBIRD.
+                const QString root =
+                    series == c.series ? c.root : c.libraryFolder + QStringLiteral("/firebird/") + series;
+                return !QDir(root + QStringLiteral("/plugins"))
+                            .entryList({QStringLiteral("libEngine*.so")}, QDir::Files)
+                            .isEmpty();
+            },
+            [](const QString& series) {
+                return QFileInfo(QStringLiteral("/usr/lib/firebird/%1/bin/gbak").arg(series)).isExecutable();
+            }};
+}
+
+} // namespace
+
+namespace detail {
+
+namespace {
+
+// Who makes files of an on-disk structure, by its major number.
+QString maker(int major) {
+    if (major < 10) {
+        return QStringLiteral("InterBase 5 or older");
+    }
+    if (major <= 11) {
+        return QStringLiteral("InterBase or Firebird 1 to 2.5");
+    }
+    if (major == 12) {
+        return QStringLiteral("Firebird 3");
+    }
+    if (major == 13) {
+        return QStringLiteral("Firebird 4 or 5");
+    }
+    return QStringLiteral("a newer Firebird");
+}
+
+// An older series whose tools Debian installs beside a client's, with the wrapper's --fb-ver:
+// Debian 13 has Firebird 3 beside its Firebird 4.
+struct OlderSeries {
+    const char* clientSeries;
+    int odsMajor;
+    const char* series;
+};
+constexpr OlderSeries olderSeries[] = {{"4.0", 12, "3.0"}};
+
+// How to move a file of another on-disk structure to this engine's.
+QString onDiskStructureAdvice(const QString& message, const Installation& installation) {
+    static const QRegularExpression versions(QStringLiteral(R"(; found (\d+)\.(\d+), support (\d+)\.(\d+)$)"));
+    const QRegularExpressionMatch match = versions.match(message);
+    if (!match.hasMatch()) {
+        return QString();
+    }
+    const int foundMajor = match.captured(1).toInt();
+    const std::pair found{foundMajor, match.captured(2).toInt()};
+    const std::pair supported{match.captured(3).toInt(), match.captured(4).toInt()};
+    const QString madeBy = maker(foundMajor);
+    if (found > supported) {
+        return QStringLiteral("the file was made by %1, of a newer on-disk structure than this engine's: only a newer "
+                              "engine opens it")
+            .arg(madeBy);
+    }
+    QString advice =
+        QStringLiteral("the file was made by %1, of an older on-disk structure than this engine's: ").arg(madeBy);
+    for (const OlderSeries& older : olderSeries) {
+        if (installation.clientSeries != QLatin1String(older.clientSeries) || foundMajor != older.odsMajor) {
+            continue;
+        }
+        const QString series = QLatin1String(older.series);
+        advice += QStringLiteral("back it up with gbak --fb-ver %1 and restore it with this engine's gbak").arg(series);
+        const bool tools = installation.hasTools(series);
+        const bool engine = installation.hasEngine(series);
+        if (!tools && !engine) {
+            advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils, its engine in "
+                                     "firebird%2-server-core")
+                          .arg(madeBy, series);
+        } else if (!tools) {
+            advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils").arg(madeBy, series);
+        } else if (!engine) {
+            advice += QStringLiteral("; %1's engine, which its gbak opens the file with, is in the Debian package "
+                                     "firebird%2-server-core")
+                          .arg(madeBy, series);
+        }
+        return advice;
+    }
+    return advice + QStringLiteral("back it up with that engine's gbak and restore it with this engine's gbak");
+}
+
+} // namespace
+
+QString engineMessage(const QString& message, const QString& code, bool onServer, const Installation& installation) {
+    QString advice;
+    if (code == QLatin1String("-820")) {
+        advice = onDiskStructureAdvice(message, installation);
+    } else if (!onServer && message.startsWith(QLatin1String("Unable to complete network request")) &&
+               !installation.clientSeries.isEmpty() && !installation.hasEngine(installation.clientSeries)) {
+        advice = QStringLiteral("no embedded engine opened the local file: it is in the Debian package "
+                                "firebird%1-server-core")
+                     .arg(installation.clientSeries);
+    }
+    return advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, advice);
+}
+
+} // namespace detail
+
+namespace {
+
+// The engine's message for a failure of the driver: the client is loaded by now.
+QString engineMessage(const QSqlError& error, bool onServer) {
+    return detail::engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                                 error.nativeErrorCode(), onServer, installation());
 }
 
 } // namespace

@@ -1,11 +1,14 @@
-// brenmoor-aliases test against a real Firebird 3: databases made here by isql-fb, files that
-// are no database, a server started in a folder of this test on a port of its own (refused and
-// accepted passwords, the prompt on a terminal), and the tool run without Qt's driver, without
-// the Firebird client and without the embedded engine. Every lock and temporary file of the
-// engine stays in this test's folders (FIREBIRD_LOCK, FIREBIRD_TMP).
+// brenmoor-aliases test against the real Firebird of the release (3.0 on Debian 12, 4.0 on
+// Debian 13, with Firebird 3 beside it there): databases made here by isql-fb, files that are no
+// database or of another on-disk structure, a server started in a folder of this test on a port
+// of its own (refused and accepted passwords, the prompt on a terminal), and the tool run without
+// Qt's driver, without the Firebird client and without the embedded engine. Every lock and
+// temporary file of the engine stays in this test's folders (FIREBIRD_LOCK, FIREBIRD_TMP).
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -25,10 +28,77 @@
 #include "AdminRun.h"
 #include "QtPrinters.h"
 #include "ScratchHome.h"
+#include "aliases/ConnectionCheck.h"
 
 namespace {
 
 const QString password = QStringLiteral("Brenmoor-7");
+
+// What the installed client's series makes and says.
+struct Series {
+    QString name;
+    QString onDiskStructure; // of the databases it makes
+    QString supported;       // in its refusal of another on-disk structure
+    QString securityDatabase;
+    QString enginePackage;
+    int newerOds; // a Firebird on-disk structure after its own, and who the tool says makes it
+    QString newerMaker;
+    QString older; // a series that Debian installs beside it, whose files it refuses
+};
+
+const QList<Series> knownSeries = {
+    {QStringLiteral("3.0"), QStringLiteral("12.0"), QStringLiteral("12.2"), QStringLiteral("security3.fdb"),
+     QStringLiteral("firebird3.0-server-core"), 13, QStringLiteral("Firebird 4 or 5"), QString()},
+    {QStringLiteral("4.0"), QStringLiteral("13.0"), QStringLiteral("13.0"), QStringLiteral("security4.fdb"),
+     QStringLiteral("firebird4.0-server-core"), 14, QStringLiteral("a newer Firebird"), QStringLiteral("3.0")},
+};
+
+const Series& installedSeries() {
+    for (const Series& s : knownSeries) {
+        if (s.name == QLatin1String(FIREBIRD_SERIES)) {
+            return s;
+        }
+    }
+    throw std::runtime_error("no Firebird client of a known series is installed (libfbclient2; scripts/bootstrap "
+                             "test), found: \"" FIREBIRD_SERIES "\"");
+}
+
+// Where Debian keeps a series' root: its configuration, messages and plug-ins.
+QString rootOf(const QString& series) {
+    return QStringLiteral(FIREBIRD_LIBDIR "/firebird/") + series;
+}
+
+// A series' own program: on Debian 13 /usr/bin and /usr/sbin hold a wrapper that chooses a series
+// and points FIREBIRD at its root itself; on Debian 12 they hold Firebird 3's programs.
+QString programOf(const QString& series, const QString& name, const QString& system) {
+    const QString own = QStringLiteral("/usr/lib/firebird/%1/bin/%2").arg(series, name);
+    return QFileInfo(own).isExecutable() ? own : system;
+}
+
+// The environment of a series' program run in the series' root, as the wrapper runs it.
+QProcessEnvironment inRoot(const QString& series) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD"), rootOf(series));
+    return environment;
+}
+
+// A program of Firebird's or the tool as a process of its own, under a UTF-8 locale: isql-fb
+// drops the letters it cannot read in its locale, Qt 6.8 warns on standard error under any other,
+// and a bare system has only C.
+QProcessEnvironment inUtf8(QProcessEnvironment environment) {
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    return environment;
+}
+
+// A header page (type 1) of 1,024 bytes of the on-disk structure given.
+QByteArray headerPage(int ods, bool firebird) {
+    QByteArray page(4096, '\0');
+    page[0] = 1;
+    page[17] = 4;
+    page[18] = char(ods);
+    page[19] = firebird ? char(0x80) : '\0';
+    return page;
+}
 
 // A port on the loopback interface that nothing listens on (just given back by the kernel).
 quint16 freePort() {
@@ -56,21 +126,18 @@ bool listening(quint16 port) {
     return connected;
 }
 
-// isql-fb on a script; its standard output, or an exception with what it said.
-QString isql(const QStringList& arguments, const QByteArray& script,
-             const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+// The series' isql-fb on a script; its standard output, or an exception with what it said.
+QString isql(const QString& series, const QByteArray& script, const QProcessEnvironment& environment) {
     QProcess process;
-    // isql-fb drops the letters it cannot read in its locale, and a bare system has only C.
-    QProcessEnvironment utf8 = environment;
-    utf8.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    process.setProcessEnvironment(utf8);
-    process.start(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q")} + arguments);
+    process.setProcessEnvironment(inUtf8(environment));
+    const QString program = programOf(series, QStringLiteral("isql-fb"), QStringLiteral("/usr/bin/isql-fb"));
+    process.start(program, {QStringLiteral("-q")});
     process.write(script);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
-        throw std::runtime_error("isql-fb " + arguments.join(u' ').toStdString() +
-                                 " failed (is firebird3.0-utils "
-                                 "installed? scripts/bootstrap test): " +
+        throw std::runtime_error(program.toStdString() + " failed (are firebird" + series.toStdString() +
+                                 "-utils and firebird" + series.toStdString() +
+                                 "-server-core installed? scripts/bootstrap test): " +
                                  process.readAllStandardError().toStdString() + process.errorString().toStdString());
     }
     return QString::fromUtf8(process.readAllStandardOutput());
@@ -111,8 +178,9 @@ QByteArray section(const QString& name, const QString& type, const QString& serv
 
 const QByteArray header = "# Brenmoor engine configuration, format 1\n";
 
-// The engine's folders (locks, temporary files) for this process, the databases isql-fb made,
-// and a Firebird server with a security database of its own, listening on a free port.
+// The engine's folders (locks, temporary files) for this process, the databases isql-fb made
+// (one by the older series beside the client's, where there is one), and a Firebird server with
+// a security database of its own, listening on a free port.
 class ConnectionCheckTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -130,32 +198,55 @@ protected:
         // A blank and a non-ASCII letter in the path: the name must reach the engine whole.
         database = dir.filePath(QStringLiteral("shop data Δ/shop.gdb"));
         dir.mkpath(QStringLiteral("shop data Δ"));
-        versions = isqlVersions(isql({}, (createDatabase(database) + QStringLiteral("SHOW VERSION;\n")).toUtf8()));
+        const Series& series = installedSeries();
+        versions = isqlVersions(isql(
+            series.name, (createDatabase(database) + QStringLiteral("SHOW VERSION;\n")).toUtf8(), inRoot(series.name)));
+        if (!series.older.isEmpty()) {
+            createOlder(dir, series.older);
+        }
 
         startServer(dir);
+    }
+
+    // With locks of its own: two series' engines do not share their lock files.
+    static void createOlder(const QDir& dir, const QString& older) {
+        dir.mkpath(QStringLiteral("older/lock"));
+        olderDatabase = dir.filePath(QStringLiteral("older/shop.fdb"));
+        QProcessEnvironment environment = inRoot(older);
+        environment.insert(QStringLiteral("FIREBIRD_LOCK"), dir.filePath(QStringLiteral("older/lock")));
+        olderVersions = isqlVersions(
+            isql(older, (createDatabase(olderDatabase) + QStringLiteral("SHOW VERSION;\n")).toUtf8(), environment));
     }
 
     // The server reads its configuration from its own root (FIREBIRD): its port, loopback only,
     // and a security database that holds SYSDBA with the test's password.
     static void startServer(const QDir& dir) {
+        const Series& series = installedSeries();
         const QString root = dir.filePath(QStringLiteral("server"));
+        const QString system = rootOf(series.name);
         serverPort = freePort();
         ScratchHome::writeFile(root + QStringLiteral("/firebird.conf"),
                                QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
-                                              "SecurityDatabase = %2/security3.fdb\n")
+                                              "SecurityDatabase = %2/%3\n")
                                    .arg(serverPort)
-                                   .arg(root)
+                                   .arg(root, series.securityDatabase)
                                    .toUtf8());
         for (const char* shared : {"firebird.msg", "intl"}) {
-            QFile::link(QStringLiteral(FIREBIRD_DIR "/") + QLatin1String(shared), root + u'/' + QLatin1String(shared));
+            QFile::link(system + u'/' + QLatin1String(shared), root + u'/' + QLatin1String(shared));
+        }
+        // Firebird 4 loads its plug-ins from the root it is given and refuses links to them.
+        const QDir plugins(system + QStringLiteral("/plugins"));
+        dir.mkpath(QStringLiteral("server/plugins"));
+        for (const QString& plugin : plugins.entryList(QDir::Files)) {
+            QFile::copy(plugins.filePath(plugin), root + QStringLiteral("/plugins/") + plugin);
         }
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("FIREBIRD"), root);
         environment.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
         environment.insert(QStringLiteral("FIREBIRD_TMP"), root + QStringLiteral("/tmp"));
         remoteDatabase = root + QStringLiteral("/remote.gdb");
-        isql({},
-             (createDatabase(root + QStringLiteral("/security3.fdb")) +
+        isql(series.name,
+             (createDatabase(root + u'/' + series.securityDatabase) +
               QStringLiteral("CREATE USER SYSDBA PASSWORD '%1';\nCOMMIT;\n").arg(password) +
               createDatabase(remoteDatabase))
                  .toUtf8(),
@@ -165,11 +256,12 @@ protected:
         server->setProcessEnvironment(environment);
         server->setStandardOutputFile(root + QStringLiteral("/server.out"));
         server->setStandardErrorFile(root + QStringLiteral("/server.out"), QIODevice::Append);
-        server->start(QStringLiteral("/usr/sbin/firebird"), {});
+        const QString program =
+            programOf(series.name, QStringLiteral("firebird"), QStringLiteral("/usr/sbin/firebird"));
+        server->start(program, {});
         if (!server->waitForStarted(30000)) {
-            serverProblem = "/usr/sbin/firebird does not start (is firebird3.0-server installed? scripts/bootstrap "
-                            "test): " +
-                            server->errorString().toStdString();
+            serverProblem = program.toStdString() + " does not start (is firebird" + series.name.toStdString() +
+                            "-server installed? scripts/bootstrap test): " + server->errorString().toStdString();
             return;
         }
         for (int i = 0; i < 300 && !listening(serverPort); ++i) {
@@ -208,6 +300,8 @@ protected:
     static inline std::unique_ptr<QTemporaryDir> folder;
     static inline QString database;
     static inline IsqlVersions versions;
+    static inline QString olderDatabase;
+    static inline IsqlVersions olderVersions;
     static inline std::unique_ptr<QProcess> server;
     static inline quint16 serverPort = 0;
     static inline QString remoteDatabase;
@@ -218,15 +312,15 @@ protected:
 };
 
 TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsTheVersionsIsqlReports) {
-    // Firebird 3 makes databases of on-disk structure 12.0.
-    ASSERT_EQ(versions.onDiskStructure, QStringLiteral("12.0"));
+    const Series& series = installedSeries();
+    ASSERT_EQ(versions.onDiskStructure, series.onDiskStructure);
     writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")));
 
     const Outcome plain = run({QStringLiteral("test"), QStringLiteral("SHOP")});
     EXPECT_EQ(plain.code, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.err, QString());
-    EXPECT_EQ(plain.out, QStringLiteral("Shop: %1 opened as SYSDBA; engine %2, on-disk structure 12.0\n")
-                             .arg(database, versions.engine));
+    EXPECT_EQ(plain.out, QStringLiteral("Shop: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
+                             .arg(database, versions.engine, series.onDiskStructure));
 
     const Outcome json = run({QStringLiteral("test"), QStringLiteral("--json"), QStringLiteral("Shop")});
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
@@ -234,31 +328,30 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsTheVersionsIsqlRep
     "database": "%1",
     "engineVersion": "%2",
     "name": "Shop",
-    "onDiskStructure": "12.0",
+    "onDiskStructure": "%3",
     "user": "SYSDBA"
 }
 )")
-                            .arg(database, versions.engine));
+                            .arg(database, versions.engine, series.onDiskStructure));
     EXPECT_EQ(ScratchHome::readFile(home.engineConfigPath()), config);
 }
 
 TEST_F(ConnectionCheckTest, EachFailureExitsWithOneAndTheReasonUnderTheAliasName) {
+    const Series& series = installedSeries();
     const QDir dir(home.root());
     const QString text = dir.filePath(QStringLiteral("notes.gdb"));
     const QString page = dir.filePath(QStringLiteral("page.gdb"));
     const QString empty = dir.filePath(QStringLiteral("empty.gdb"));
     const QString old = dir.filePath(QStringLiteral("old.gdb"));
+    const QString newer = dir.filePath(QStringLiteral("newer.fdb"));
     const QString missing = dir.filePath(QStringLiteral("missing.gdb"));
     ScratchHome::writeFile(text, "Not a database.\n");
     ScratchHome::writeFile(page, QByteArray("Not a database either, but longer than a page.\n").repeated(200));
     ScratchHome::writeFile(empty, QByteArray());
-    // The first page of a database made by InterBase 6: a header page (type 1) of 1,024 bytes
-    // whose on-disk structure is 10, without the flag that Firebird sets in its own.
-    QByteArray interBase(4096, '\0');
-    interBase[0] = 1;
-    interBase[17] = 4;
-    interBase[18] = 10;
-    ScratchHome::writeFile(old, interBase);
+    // The first page of a database made by InterBase 6: its on-disk structure is 10, without the
+    // flag that Firebird sets in its own; and of one made by a Firebird after the client's.
+    ScratchHome::writeFile(old, headerPage(10, false));
+    ScratchHome::writeFile(newer, headerPage(series.newerOds, true));
     const QString nowhere = QStringLiteral("127.0.0.1/%1:/srv/shop.gdb").arg(freePort());
     home.setEnv("ISC_PASSWORD", password.toUtf8()); // no prompt for the server name, whatever stdin is
 
@@ -283,10 +376,16 @@ TEST_F(ConnectionCheckTest, EachFailureExitsWithOneAndTheReasonUnderTheAliasName
                         "such file or directory")
              .arg(missing)},
         {QStringLiteral("Old"), section(QStringLiteral("Old"), intrbase, old, user),
-         QStringLiteral("unsupported on-disk structure for file %1; found 10.0, support 12.2 (the file is of an older "
-                        "on-disk structure than this engine opens, as a database made by InterBase is: back it up "
-                        "with the gbak of the engine that made it and restore it with this engine's gbak)")
-             .arg(old)},
+         QStringLiteral("unsupported on-disk structure for file %1; found 10.0, support %2 (the file was made by "
+                        "InterBase or Firebird 1 to 2.5, of an older on-disk structure than this engine's: back it up "
+                        "with that engine's gbak and restore it with this engine's gbak)")
+             .arg(old, series.supported)},
+        {QStringLiteral("Newer"), section(QStringLiteral("Newer"), intrbase, newer, user),
+         QStringLiteral("unsupported on-disk structure for file %1; found %2.0, support %3 (the file was made by %4, "
+                        "of a newer on-disk structure than this engine's: only a newer engine opens it)")
+             .arg(newer)
+             .arg(series.newerOds)
+             .arg(series.supported, series.newerMaker)},
         {QStringLiteral("Nowhere"), section(QStringLiteral("Nowhere"), intrbase, nowhere, user),
          QStringLiteral(
              "Unable to complete network request to host \"127.0.0.1\". - Failed to establish a connection.")},
@@ -338,8 +437,28 @@ TEST_F(ConnectionCheckTest, AServerRefusesAWrongPasswordAndOpensWithTheRightOne)
     const Outcome accepted = run({QStringLiteral("test"), QStringLiteral("Remote")});
     EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString();
     EXPECT_EQ(accepted.err, QString());
-    EXPECT_EQ(accepted.out, QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure 12.0\n")
-                                .arg(remoteName(), versions.engine));
+    EXPECT_EQ(accepted.out, QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
+                                .arg(remoteName(), versions.engine, installedSeries().onDiskStructure));
+}
+
+// Debian 13's Firebird 4 beside Firebird 3: its files are refused, with how to move them with
+// the tools of both.
+TEST_F(ConnectionCheckTest, AFileOfTheSeriesBesideTheClientsIsRefusedWithHowToMoveIt) {
+    const Series& series = installedSeries();
+    if (series.older.isEmpty()) {
+        GTEST_SKIP() << "no older series is installed beside Firebird " << series.name.toStdString();
+    }
+    ASSERT_EQ(olderVersions.onDiskStructure, QStringLiteral("12.0"));
+    writeConfig(section(QStringLiteral("Old"), QStringLiteral("INTRBASE"), olderDatabase, QStringLiteral("sysdba")));
+
+    const Outcome r = run({QStringLiteral("test"), QStringLiteral("Old")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("brenmoor-aliases: Old: unsupported on-disk structure for file %1; found 12.0, "
+                                    "support %2 (the file was made by Firebird 3, of an older on-disk structure than "
+                                    "this engine's: back it up with gbak --fb-ver 3.0 and restore it with this "
+                                    "engine's gbak)\n")
+                         .arg(olderDatabase, series.supported));
 }
 
 // Everything a terminal shows from the start of the program to its end; the program's exit
@@ -359,6 +478,15 @@ TerminalSession onTerminal(const QStringList& arguments, const QByteArray& promp
         argv.push_back(s.data());
     }
     argv.push_back(nullptr);
+    std::vector<QByteArray> variables;
+    for (const QString& variable : inUtf8(QProcessEnvironment::systemEnvironment()).toStringList()) {
+        variables.push_back(variable.toLocal8Bit());
+    }
+    std::vector<char*> envp;
+    for (QByteArray& s : variables) {
+        envp.push_back(s.data());
+    }
+    envp.push_back(nullptr);
 
     TerminalSession session;
     int master = -1;
@@ -367,7 +495,7 @@ TerminalSession onTerminal(const QStringList& arguments, const QByteArray& promp
         throw std::runtime_error("forkpty failed");
     }
     if (child == 0) {
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     bool sent = false;
@@ -406,8 +534,8 @@ TEST_F(ConnectionCheckTest, OnATerminalThePasswordIsAskedForWithoutEcho) {
     // The terminal turns each line break into CR LF; the password would stand after the
     // prompt if it were echoed.
     EXPECT_EQ(session.screen, prompt + "\r\n" +
-                                  QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure 12.0\r\n")
-                                      .arg(remoteName(), versions.engine)
+                                  QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure %3\r\n")
+                                      .arg(remoteName(), versions.engine, installedSeries().onDiskStructure)
                                       .toUtf8());
 }
 
@@ -421,7 +549,7 @@ Outcome runCopy(const QString& folder, const QString& plugins, const QProcessEnv
     ScratchHome::writeFile(folder + QStringLiteral("/qt.conf"),
                            QStringLiteral("[Paths]\nPlugins = %1\n").arg(plugins).toUtf8());
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(inUtf8(environment));
     process.start(tool, arguments);
     process.closeWriteChannel();
     Outcome r;
@@ -459,25 +587,135 @@ TEST_F(ConnectionCheckTest, AMissingPackageIsNamed) {
                                            "the Firebird client library it needs is in the Debian package "
                                            "libfbclient2\n"));
 
-    // No embedded engine: a client configured with the network providers alone, as one without
-    // firebird3.0-server-core is, and nothing listening where it looks for a server.
+    // No embedded engine: a client whose root (FIREBIRD) has none and that is configured with
+    // the network providers alone, as one without the engine's package is, and nothing listening
+    // where it looks for a server. With the engine in its root but left out of its providers the
+    // same failure names no package.
+    const QString series = installedSeries().name;
+    const auto clientRoot = [&](const QString& copy, bool withEngine) {
+        const QString root = copy + QStringLiteral("/root");
+        ScratchHome::writeFile(
+            root + QStringLiteral("/firebird.conf"),
+            QStringLiteral("Providers = Remote, Loopback\nRemoteServicePort = %1\n").arg(freePort()).toUtf8());
+        QFile::link(rootOf(series) + QStringLiteral("/firebird.msg"), root + QStringLiteral("/firebird.msg"));
+        if (withEngine) {
+            const QDir plugins(rootOf(series) + QStringLiteral("/plugins"));
+            const QStringList engines = plugins.entryList({QStringLiteral("libEngine*.so")}, QDir::Files);
+            EXPECT_EQ(engines.size(), 1) << "no embedded engine in " << plugins.path().toStdString();
+            QDir(root).mkpath(QStringLiteral("plugins"));
+            for (const QString& engine : engines) {
+                QFile::copy(plugins.filePath(engine), root + QStringLiteral("/plugins/") + engine);
+            }
+        }
+        QProcessEnvironment clientOnly = environment;
+        clientOnly.insert(QStringLiteral("FIREBIRD"), root);
+        return clientOnly;
+    };
+    const QString unreachable =
+        QStringLiteral("brenmoor-aliases: Shop: Unable to complete network request to host \"localhost\". - Failed "
+                       "to establish a connection.");
     const QString engineless = home.path(QStringLiteral("engineless"));
-    ScratchHome::writeFile(
-        engineless + QStringLiteral("/root/firebird.conf"),
-        QStringLiteral("Providers = Remote, Loopback\nRemoteServicePort = %1\n").arg(freePort()).toUtf8());
-    QFile::link(QStringLiteral(FIREBIRD_DIR "/firebird.msg"), engineless + QStringLiteral("/root/firebird.msg"));
-    QProcessEnvironment clientOnly = environment;
-    clientOnly.insert(QStringLiteral("FIREBIRD"), engineless + QStringLiteral("/root"));
-    const Outcome noEngine = runCopy(engineless, systemPlugins, clientOnly, arguments);
+    const Outcome noEngine = runCopy(engineless, systemPlugins, clientRoot(engineless, false), arguments);
     EXPECT_EQ(noEngine.code, 1);
-    EXPECT_EQ(noEngine.err,
-              QStringLiteral("brenmoor-aliases: Shop: Unable to complete network request to host \"localhost\". - "
-                             "Failed to establish a connection. (no embedded engine opened the local file: it is in "
-                             "the Debian package firebird3.0-server-core)\n"));
+    EXPECT_EQ(noEngine.err, unreachable + QStringLiteral(" (no embedded engine opened the local file: it is in the "
+                                                         "Debian package %1)\n")
+                                              .arg(installedSeries().enginePackage));
 
-    for (const Outcome& r : {noDriver, noClient, noEngine}) {
+    const QString unused = home.path(QStringLiteral("unused"));
+    const Outcome engineUnused = runCopy(unused, systemPlugins, clientRoot(unused, true), arguments);
+    EXPECT_EQ(engineUnused.code, 1);
+    EXPECT_EQ(engineUnused.err, unreachable + u'\n');
+
+    for (const Outcome& r : {noDriver, noClient, noEngine, engineUnused}) {
         EXPECT_EQ(r.out, QString());
     }
 }
 
+// The messages for what the packages installed give, without an engine: the client's series and
+// the packages of Firebird's series that are installed.
+TEST(ConnectionCheckMessages, NameWhoMadeAFileAndOnlyThePackagesThatAreMissing) {
+    using brenmoor::aliases::connectioncheck::detail::engineMessage;
+    using brenmoor::aliases::connectioncheck::detail::Installation;
+    const auto installed = [](const QString& client, const QStringList& packages) {
+        return Installation{
+            client,
+            [packages](const QString& s) { return packages.contains(QStringLiteral("firebird%1-server-core").arg(s)); },
+            [packages](const QString& s) { return packages.contains(QStringLiteral("firebird%1-utils").arg(s)); }};
+    };
+    const QStringList both = {QStringLiteral("firebird3.0-utils"), QStringLiteral("firebird3.0-server-core"),
+                              QStringLiteral("firebird4.0-utils"), QStringLiteral("firebird4.0-server-core")};
+    const QStringList fb4 = {QStringLiteral("firebird4.0-utils"), QStringLiteral("firebird4.0-server-core")};
+    const QString refused =
+        QStringLiteral("unsupported on-disk structure for file /srv/shop 2.gdb; found %1, support %2");
+    const QString older =
+        QStringLiteral(" (the file was made by %1, of an older on-disk structure than this engine's: ");
+    const QString byThatEngine =
+        QStringLiteral("back it up with that engine's gbak and restore it with this engine's gbak)");
+    const QString byFirebird3 =
+        QStringLiteral("back it up with gbak --fb-ver 3.0 and restore it with this engine's gbak");
+    const QString newer = QStringLiteral(
+        " (the file was made by %1, of a newer on-disk structure than this engine's: only a newer engine opens it)");
+    const QString unreachable =
+        QStringLiteral("Unable to complete network request to host \"localhost\". - Failed to establish a connection.");
+    struct Case {
+        QString message;
+        QString code;
+        bool onServer;
+        Installation installation;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        // Makers by the major on-disk structure, older or newer than the engine's.
+        {refused.arg(u"9.0", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+         refused.arg(u"9.0", u"12.2") + older.arg(u"InterBase 5 or older") + byThatEngine},
+        {refused.arg(u"10.1", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+         refused.arg(u"10.1", u"12.2") + older.arg(u"InterBase or Firebird 1 to 2.5") + byThatEngine},
+        {refused.arg(u"11.2", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+         refused.arg(u"11.2", u"13.0") + older.arg(u"InterBase or Firebird 1 to 2.5") + byThatEngine},
+        {refused.arg(u"13.0", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+         refused.arg(u"13.0", u"12.2") + newer.arg(u"Firebird 4 or 5")},
+        {refused.arg(u"13.1", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+         refused.arg(u"13.1", u"13.0") + newer.arg(u"Firebird 4 or 5")},
+        {refused.arg(u"14.0", u"13.0"), QStringLiteral("-820"), true, installed(QStringLiteral("4.0"), both),
+         refused.arg(u"14.0", u"13.0") + newer.arg(u"a newer Firebird")},
+        // Firebird 3's files beside Firebird 4: its gbak, and the packages of it that are missing.
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+         refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 + u')'},
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), fb4),
+         refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
+             QStringLiteral("; Firebird 3's gbak is in the Debian package firebird3.0-utils, its engine in "
+                            "firebird3.0-server-core)")},
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false,
+         installed(QStringLiteral("4.0"), fb4 + QStringList{QStringLiteral("firebird3.0-server-core")}),
+         refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
+             QStringLiteral("; Firebird 3's gbak is in the Debian package firebird3.0-utils)")},
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false,
+         installed(QStringLiteral("4.0"), fb4 + QStringList{QStringLiteral("firebird3.0-utils")}),
+         refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
+             QStringLiteral("; Firebird 3's engine, which its gbak opens the file with, is in the Debian package "
+                            "firebird3.0-server-core)")},
+        // The embedded engine of the client's series, named only where it is missing and only for a local file.
+        {unreachable, QStringLiteral("-902"), false, installed(QStringLiteral("3.0"), {}),
+         unreachable + QStringLiteral(" (no embedded engine opened the local file: it is in the Debian package "
+                                      "firebird3.0-server-core)")},
+        {unreachable, QStringLiteral("-902"), false,
+         installed(QStringLiteral("4.0"), {QStringLiteral("firebird3.0-server-core")}),
+         unreachable + QStringLiteral(" (no embedded engine opened the local file: it is in the Debian package "
+                                      "firebird4.0-server-core)")},
+        {unreachable, QStringLiteral("-902"), false, installed(QStringLiteral("4.0"), fb4), unreachable},
+        {unreachable, QStringLiteral("-902"), true, installed(QStringLiteral("4.0"), {}), unreachable},
+        {unreachable, QStringLiteral("-902"), false, installed(QString(), {}), unreachable},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(engineMessage(c.message, c.code, c.onServer, c.installation), c.expected);
+    }
+}
+
 } // namespace
+
+// Qt SQL's connections, which the commands run in this process open, need an application.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
