@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +32,17 @@ using brenmoor::core::Result;
 using brenmoor::test::FailingFileOps;
 using Call = FailingFileOps::Call;
 using Record = FailingFileOps::Record;
+
+// Every umask call the program makes is counted here before it goes on to the system's.
+namespace {
+std::atomic<int> umaskCalls = 0;
+}
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++umaskCalls;
+    using Umask = mode_t (*)(mode_t);
+    static const auto system = reinterpret_cast<Umask>(::dlsym(RTLD_NEXT, "umask"));
+    return system(mask);
+}
 
 namespace {
 
@@ -121,6 +133,42 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
 }
 
+// The umask is the process's: the kernel applies it to what a write creates, and it is never
+// set to be read, since another thread may be creating a file at that moment. A file that
+// exists keeps its permissions whatever the umask.
+TEST_F(AtomicFileTest, NewFilesAndFoldersTakeTheUmaskWhichIsNeverChanged) {
+    const struct {
+        mode_t mask;
+        mode_t file;
+        mode_t folder;
+    } cases[] = {
+        {.mask = 0, .file = 0666, .folder = 0777},
+        {.mask = 022, .file = 0644, .folder = 0755},
+        {.mask = 077, .file = 0600, .folder = 0700},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString top = dir.filePath(QString::number(c.mask, 8));
+        const QString made = top + QStringLiteral("/sub/store.txt");
+        const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+        ScratchHome::writeFile(kept, "old\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0604), 0);
+        ::umask(c.mask);
+        umaskCalls = 0;
+        EXPECT_TRUE(AtomicFile(made).update(writeNew()).value());
+        EXPECT_TRUE(AtomicFile(made).update(writeNew("again\n")).value());
+        EXPECT_TRUE(AtomicFile(kept).update(writeNew()).value());
+        EXPECT_EQ(umaskCalls, 0);
+        EXPECT_EQ(modeOf(top), c.folder);
+        EXPECT_EQ(modeOf(top + QStringLiteral("/sub")), c.folder);
+        EXPECT_EQ(modeOf(made), c.file);
+        EXPECT_EQ(modeOf(kept), mode_t(0604));
+        EXPECT_EQ(ScratchHome::readFile(kept), QByteArray("new\n"));
+    }
+    ::umask(saved);
+}
+
 TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
     ScratchHome::writeFile(file, "old\n");
     const auto kept = AtomicFile(file).update([](const AtomicFile::Snapshot& s) -> Answer {
@@ -205,7 +253,7 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
         {.name = ".store.txt.Ab12Cd", .removed = true},      {.name = ".store.txt.ZZZZZZ", .removed = true},
         {.name = ".store.txt.Ab12C", .removed = false},   // not the pattern: too short
         {.name = ".store.txt.Ab12Cde", .removed = false}, // too long
-        {.name = ".store.txt.Ab-2Cd", .removed = false},  // not what mkstemp writes
+        {.name = ".store.txt.Ab-2Cd", .removed = false},  // not what a writer names
         {.name = "store.txt.Ab12Cd", .removed = false},      {.name = ".store.txt", .removed = false},
         {.name = ".store.tx.Ab12Cd", .removed = false}, // another file's
         {.name = ".other.txt.Ab12Cd", .removed = false},     {.name = "store.txt.lock.Ab12Cd", .removed = false},
