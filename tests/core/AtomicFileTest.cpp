@@ -133,6 +133,35 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
 }
 
+// The file's own write bit is the user's "leave this alone", even in a folder they may write.
+TEST_F(AtomicFileTest, CanWriteRefusesWhenTheFileOrItsFolderIsRefused) {
+    ScratchHome::writeFile(file, "old\n");
+    const struct {
+        const char* label;
+        QString refused; // the one path the system refuses, or none
+    } cases[] = {
+        {.label = "the folder refused", .refused = dir.path()},
+        {.label = "the file refused", .refused = file},
+        {.label = "neither refused", .refused = QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList asked;
+        const auto ops = std::make_shared<FailingFileOps>([&](Call call, const QString& path) {
+            if (call == Call::Access) {
+                asked << path;
+            }
+            return call == Call::Access && path == c.refused ? EACCES : 0;
+        });
+        const Result<> writable = AtomicFile(file, ops).canWrite();
+        EXPECT_EQ(writable.ok() ? QString() : writable.error().message(),
+                  c.refused.isEmpty() ? QString()
+                                      : c.refused + QStringLiteral(": may not be written: Permission denied"));
+        // The folder is asked first: a refused folder is the reason even when the file is too.
+        EXPECT_EQ(asked, c.refused == dir.path() ? QStringList{dir.path()} : (QStringList{dir.path(), file}));
+    }
+}
+
 // The umask is the process's: the kernel applies it to what a write creates, and it is never
 // set to be read, since another thread may be creating a file at that moment. A file that
 // exists keeps its permissions whatever the umask.
