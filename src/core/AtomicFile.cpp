@@ -212,10 +212,17 @@ int makeFolders(const QString& dir) {
     if (::mkdir(path.constData(), 0777) == 0) {
         return 0;
     }
-    // Something under that name already: a folder will do, anything else is the reason.
+    // Something under that name already: a folder will do, and so does a symbolic link to one
+    // (as dotfile managers make); a dangling link fails with the reason its target gives.
     const int err = errno;
+    if (err != EEXIST) {
+        return err;
+    }
     struct stat st {};
-    return err == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : err;
+    if (::stat(path.constData(), &st) != 0) {
+        return errno;
+    }
+    return S_ISDIR(st.st_mode) ? 0 : err;
 }
 
 // When the folder last changed: each file a holder of the lock replaces changes it.

@@ -274,6 +274,59 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     }
 }
 
+// Dotfile managers make a folder such as ~/.config/brenmoor a symbolic link: a link to a
+// folder is that folder, at the file's own folder or higher up; a link to a file or to
+// nothing is refused with the reason of that step.
+TEST_F(AtomicFileTest, FoldersOnThePathMayBeSymbolicLinksToFolders) {
+    QDir(dir.path()).mkpath(QStringLiteral("real/kept"));
+    ScratchHome::writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(dir.filePath(QLatin1String(name))).constData()), 0);
+    };
+    link("real/kept", "last");
+    link("real", "middle");
+    link("plain", "tofile");
+    link("nowhere", "dangling");
+
+    const struct {
+        const char* file;    // under the folder
+        const char* written; // where the bytes land, or nullptr
+        const char* folder;  // the folder named in the failure
+        const char* reason;
+    } cases[] = {
+        {.file = "last/store.txt", .written = "real/kept/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "middle/kept/store.txt", .written = "real/kept/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "middle/new/store.txt", .written = "real/new/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "tofile/store.txt", .written = nullptr, .folder = "tofile", .reason = "File exists"},
+        {.file = "tofile/sub/store.txt", .written = nullptr, .folder = "tofile/sub", .reason = "Not a directory"},
+        {.file = "dangling/store.txt", .written = nullptr, .folder = "dangling", .reason = "No such file or directory"},
+        {.file = "dangling/sub/store.txt",
+         .written = nullptr,
+         .folder = "dangling/sub",
+         .reason = "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        const Result<bool> written = AtomicFile(path).update(writeNew(c.file));
+        if (c.written != nullptr) {
+            ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+            EXPECT_EQ(ScratchHome::readFile(dir.filePath(QLatin1String(c.written))), QByteArray(c.file));
+        } else {
+            ASSERT_FALSE(written.ok());
+            EXPECT_EQ(written.error().message(), dir.filePath(QLatin1String(c.folder)) +
+                                                     QStringLiteral(": cannot create the folder: ") +
+                                                     QLatin1String(c.reason));
+        }
+    }
+    // The links are still links, and nothing was made where the dangling one points.
+    for (const char* name : {"last", "middle", "tofile", "dangling"}) {
+        EXPECT_TRUE(QFileInfo(dir.filePath(QLatin1String(name))).isSymLink()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+    EXPECT_EQ(ScratchHome::readFile(dir.filePath(QStringLiteral("plain"))), QByteArray("x"));
+}
+
 TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly) {
     const struct {
         const char* name;
