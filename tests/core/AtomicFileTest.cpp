@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -115,6 +116,26 @@ TEST_F(AtomicFileTest, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
                                        {.call = Call::Sync, .path = folder, .to = {}}};
     EXPECT_EQ(ops->calls, expected);
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text\n"));
+}
+
+// Each save writes through a temporary of its own under a fresh name of the pattern that
+// removeLeftovers knows: a fixed name would be blocked for good by anything left under it.
+TEST_F(AtomicFileTest, EachSaveWritesThroughAFreshTemporaryOfThePattern) {
+    const auto ops = std::make_shared<FailingFileOps>();
+    const QRegularExpression pattern(QStringLiteral("^%1/\\.store\\.txt\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(QFileInfo(dir.path()).canonicalFilePath())));
+    QSet<QString> names;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(AtomicFile(file, ops).update(writeNew(QByteArray::number(i))).value());
+        ASSERT_EQ(ops->calls.front().call, Call::Write);
+        const QString temporary = ops->calls.front().path;
+        ASSERT_TRUE(pattern.match(temporary).hasMatch()) << temporary.toStdString();
+        names.insert(temporary);
+        ops->calls.clear();
+    }
+    EXPECT_EQ(names.size(), 200);
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("199"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
 }
 
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
