@@ -102,8 +102,8 @@ int writeAll(AtomicFile::Ops& ops, int fd, const QByteArray& bytes) {
     return 0;
 }
 
-// The temporary files of a write are ".<name>.XXXXXX" beside the file, as mkstemp fills in
-// the X's with letters and digits.
+// The temporary files of a write are ".<name>.XXXXXX" beside the file, the X's filled in
+// with letters and digits (as mkstemp does).
 constexpr QByteArrayView randomPart = "XXXXXX";
 
 QByteArray temporaryPrefix(const QFileInfo& target) {
@@ -140,24 +140,38 @@ void removeLeftovers(const QString& target) {
     ::closedir(dir);
 }
 
+// Creates the temporary file for target: a fresh name of the pattern removeLeftovers knows,
+// in target's folder (tmpl ends in the X's, which it fills in). A new file gets the
+// permissions 0666 leaves under the process's umask, applied by the kernel as it creates the
+// file, so the umask is never changed to be read: other threads may be creating files.
+int createTemporary(QByteArray& tmpl, mode_t mode) {
+    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const qsizetype first = tmpl.size() - randomPart.size();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (qsizetype i = first; i < tmpl.size(); ++i) {
+            tmpl[i] = letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
+        }
+        const int fd = ::open(tmpl.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1; // errno is EEXIST
+}
+
 // Writes bytes to a temporary file beside target, fsyncs it and renames it over target,
 // then fsyncs the folder (folder, open already) so that the rename itself survives a crash.
 Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int folder, const QByteArray& bytes) {
     const QFileInfo info(target);
-    mode_t mode = 0644;
     struct stat st {};
     const QByteArray targetName = QFile::encodeName(target);
-    if (::stat(targetName.constData(), &st) == 0) {
-        mode = st.st_mode & 07777; // keep the file's permissions
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    // An existing file keeps its permissions: its copy is made for its owner alone and given
+    // them before any byte is in it.
+    const bool exists = ::stat(targetName.constData(), &st) == 0;
 
     QByteArray tmpl = QFile::encodeName(info.absolutePath()) + '/' + temporaryPrefix(info) + randomPart.toByteArray();
     Descriptor file;
-    file.fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    file.fd = createTemporary(tmpl, exists ? 0600 : 0666);
     if (file.fd < 0) {
         return fail(failure(target, QStringLiteral("cannot create a temporary file"), errno));
     }
@@ -165,11 +179,11 @@ Result<> replaceAtomically(AtomicFile::Ops& ops, const QString& target, int fold
         ::unlink(tmpl.constData());
         return fail(failure(target, what, err));
     };
+    if (exists && ::fchmod(file.fd, st.st_mode & 07777) != 0) {
+        return abandon(QStringLiteral("cannot set permissions"), errno);
+    }
     if (const int err = writeAll(ops, file.fd, bytes); err != 0) {
         return abandon(QStringLiteral("cannot write"), err);
-    }
-    if (::fchmod(file.fd, mode) != 0) {
-        return abandon(QStringLiteral("cannot set permissions"), errno);
     }
     if (ops.fsync(file.fd) != 0) {
         return abandon(QStringLiteral("cannot flush to disk"), errno);
@@ -198,10 +212,17 @@ int makeFolders(const QString& dir) {
     if (::mkdir(path.constData(), 0777) == 0) {
         return 0;
     }
-    // Something under that name already: a folder will do, anything else is the reason.
+    // Something under that name already: a folder will do, and so does a symbolic link to one
+    // (as dotfile managers make); a dangling link fails with the reason its target gives.
     const int err = errno;
+    if (err != EEXIST) {
+        return err;
+    }
     struct stat st {};
-    return err == EEXIST && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : err;
+    if (::stat(path.constData(), &st) != 0) {
+        return errno;
+    }
+    return S_ISDIR(st.st_mode) ? 0 : err;
 }
 
 // When the folder last changed: each file a holder of the lock replaces changes it.

@@ -62,13 +62,20 @@ std::optional<QMargins> frameBeforeMapping(QWidget& window) {
     message.format = 32;
     message.window = id;
     message.type = request;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
-    xcb_flush(connection);
-
-    // The manager answers at once; a bounded wait keeps a silent one from delaying the window.
-    const QDeadlineTimer deadline(250);
+    // A manager answers once it runs, but one that is still starting can drop the request
+    // (openbox does, and a busy machine stretches its start): it is asked again every 100 ms.
+    // Without an answer the window would be centred without its frame; the bound only keeps
+    // a manager that never answers from holding the window back for long.
+    const QDeadlineTimer deadline(2000);
+    QDeadlineTimer askAgain(0);
     do {
+        if (askAgain.hasExpired()) {
+            xcb_send_event(connection, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char*>(&message));
+            xcb_flush(connection);
+            askAgain.setRemainingTime(100);
+        }
         const QList<uint32_t> values = property(connection, id, extents, XCB_ATOM_CARDINAL);
         if (values.size() == 4) {
             // left, right, top, bottom

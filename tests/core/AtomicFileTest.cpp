@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <dlfcn.h>
 #include <future>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -31,6 +33,17 @@ using brenmoor::core::Result;
 using brenmoor::test::FailingFileOps;
 using Call = FailingFileOps::Call;
 using Record = FailingFileOps::Record;
+
+// Every umask call the program makes is counted here before it goes on to the system's.
+namespace {
+std::atomic<int> umaskCalls = 0;
+}
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++umaskCalls;
+    using Umask = mode_t (*)(mode_t);
+    static const auto system = reinterpret_cast<Umask>(::dlsym(RTLD_NEXT, "umask"));
+    return system(mask);
+}
 
 namespace {
 
@@ -105,6 +118,26 @@ TEST_F(AtomicFileTest, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfterIt) {
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("a new text\n"));
 }
 
+// Each save writes through a temporary of its own under a fresh name of the pattern that
+// removeLeftovers knows: a fixed name would be blocked for good by anything left under it.
+TEST_F(AtomicFileTest, EachSaveWritesThroughAFreshTemporaryOfThePattern) {
+    const auto ops = std::make_shared<FailingFileOps>();
+    const QRegularExpression pattern(QStringLiteral("^%1/\\.store\\.txt\\.[A-Za-z0-9]{6}$")
+                                         .arg(QRegularExpression::escape(QFileInfo(dir.path()).canonicalFilePath())));
+    QSet<QString> names;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(AtomicFile(file, ops).update(writeNew(QByteArray::number(i))).value());
+        ASSERT_EQ(ops->calls.front().call, Call::Write);
+        const QString temporary = ops->calls.front().path;
+        ASSERT_TRUE(pattern.match(temporary).hasMatch()) << temporary.toStdString();
+        names.insert(temporary);
+        ops->calls.clear();
+    }
+    EXPECT_EQ(names.size(), 200);
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("199"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("store.txt")});
+}
+
 TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     const QString deep = dir.filePath(QStringLiteral("a/b/store.txt"));
     QStringList asked;
@@ -119,6 +152,71 @@ TEST_F(AtomicFileTest, CanWriteAsksTheFileAndTheFolderThatWouldHoldIt) {
     EXPECT_EQ(writable.error().message(), dir.path() + QStringLiteral(": may not be written: Read-only file system"));
     EXPECT_EQ(asked, QStringList{dir.path()}); // the nearest folder that exists
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("a"))));
+}
+
+// The file's own write bit is the user's "leave this alone", even in a folder they may write.
+TEST_F(AtomicFileTest, CanWriteRefusesWhenTheFileOrItsFolderIsRefused) {
+    ScratchHome::writeFile(file, "old\n");
+    const struct {
+        const char* label;
+        QString refused; // the one path the system refuses, or none
+    } cases[] = {
+        {.label = "the folder refused", .refused = dir.path()},
+        {.label = "the file refused", .refused = file},
+        {.label = "neither refused", .refused = QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        QStringList asked;
+        const auto ops = std::make_shared<FailingFileOps>([&](Call call, const QString& path) {
+            if (call == Call::Access) {
+                asked << path;
+            }
+            return call == Call::Access && path == c.refused ? EACCES : 0;
+        });
+        const Result<> writable = AtomicFile(file, ops).canWrite();
+        EXPECT_EQ(writable.ok() ? QString() : writable.error().message(),
+                  c.refused.isEmpty() ? QString()
+                                      : c.refused + QStringLiteral(": may not be written: Permission denied"));
+        // The folder is asked first: a refused folder is the reason even when the file is too.
+        EXPECT_EQ(asked, c.refused == dir.path() ? QStringList{dir.path()} : (QStringList{dir.path(), file}));
+    }
+}
+
+// The umask is the process's: the kernel applies it to what a write creates, and it is never
+// set to be read, since another thread may be creating a file at that moment. A file that
+// exists keeps its permissions whatever the umask.
+TEST_F(AtomicFileTest, NewFilesAndFoldersTakeTheUmaskWhichIsNeverChanged) {
+    const struct {
+        mode_t mask;
+        mode_t file;
+        mode_t folder;
+    } cases[] = {
+        {.mask = 0, .file = 0666, .folder = 0777},
+        {.mask = 022, .file = 0644, .folder = 0755},
+        {.mask = 077, .file = 0600, .folder = 0700},
+    };
+    const mode_t saved = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        const QString top = dir.filePath(QString::number(c.mask, 8));
+        const QString made = top + QStringLiteral("/sub/store.txt");
+        const QString kept = dir.filePath(QStringLiteral("kept.txt"));
+        ScratchHome::writeFile(kept, "old\n");
+        ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0604), 0);
+        ::umask(c.mask);
+        umaskCalls = 0;
+        EXPECT_TRUE(AtomicFile(made).update(writeNew()).value());
+        EXPECT_TRUE(AtomicFile(made).update(writeNew("again\n")).value());
+        EXPECT_TRUE(AtomicFile(kept).update(writeNew()).value());
+        EXPECT_EQ(umaskCalls, 0);
+        EXPECT_EQ(modeOf(top), c.folder);
+        EXPECT_EQ(modeOf(top + QStringLiteral("/sub")), c.folder);
+        EXPECT_EQ(modeOf(made), c.file);
+        EXPECT_EQ(modeOf(kept), mode_t(0604));
+        EXPECT_EQ(ScratchHome::readFile(kept), QByteArray("new\n"));
+    }
+    ::umask(saved);
 }
 
 TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
@@ -197,6 +295,59 @@ TEST_F(AtomicFileTest, TheFirstWriteCreatesTheFolders) {
     }
 }
 
+// Dotfile managers make a folder such as ~/.config/brenmoor a symbolic link: a link to a
+// folder is that folder, at the file's own folder or higher up; a link to a file or to
+// nothing is refused with the reason of that step.
+TEST_F(AtomicFileTest, FoldersOnThePathMayBeSymbolicLinksToFolders) {
+    QDir(dir.path()).mkpath(QStringLiteral("real/kept"));
+    ScratchHome::writeFile(dir.filePath(QStringLiteral("plain")), "x");
+    const auto link = [&](const char* target, const char* name) {
+        ASSERT_EQ(::symlink(target, QFile::encodeName(dir.filePath(QLatin1String(name))).constData()), 0);
+    };
+    link("real/kept", "last");
+    link("real", "middle");
+    link("plain", "tofile");
+    link("nowhere", "dangling");
+
+    const struct {
+        const char* file;    // under the folder
+        const char* written; // where the bytes land, or nullptr
+        const char* folder;  // the folder named in the failure
+        const char* reason;
+    } cases[] = {
+        {.file = "last/store.txt", .written = "real/kept/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "middle/kept/store.txt", .written = "real/kept/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "middle/new/store.txt", .written = "real/new/store.txt", .folder = nullptr, .reason = nullptr},
+        {.file = "tofile/store.txt", .written = nullptr, .folder = "tofile", .reason = "File exists"},
+        {.file = "tofile/sub/store.txt", .written = nullptr, .folder = "tofile/sub", .reason = "Not a directory"},
+        {.file = "dangling/store.txt", .written = nullptr, .folder = "dangling", .reason = "No such file or directory"},
+        {.file = "dangling/sub/store.txt",
+         .written = nullptr,
+         .folder = "dangling/sub",
+         .reason = "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(QLatin1String(c.file));
+        const Result<bool> written = AtomicFile(path).update(writeNew(c.file));
+        if (c.written != nullptr) {
+            ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+            EXPECT_EQ(ScratchHome::readFile(dir.filePath(QLatin1String(c.written))), QByteArray(c.file));
+        } else {
+            ASSERT_FALSE(written.ok());
+            EXPECT_EQ(written.error().message(), dir.filePath(QLatin1String(c.folder)) +
+                                                     QStringLiteral(": cannot create the folder: ") +
+                                                     QLatin1String(c.reason));
+        }
+    }
+    // The links are still links, and nothing was made where the dangling one points.
+    for (const char* name : {"last", "middle", "tofile", "dangling"}) {
+        EXPECT_TRUE(QFileInfo(dir.filePath(QLatin1String(name))).isSymLink()) << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("nowhere"))));
+    EXPECT_EQ(ScratchHome::readFile(dir.filePath(QStringLiteral("plain"))), QByteArray("x"));
+}
+
 TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly) {
     const struct {
         const char* name;
@@ -205,7 +356,7 @@ TEST_F(AtomicFileTest, TheNextUpdateRemovesTheTemporaryFilesOfKilledWritersOnly)
         {.name = ".store.txt.Ab12Cd", .removed = true},      {.name = ".store.txt.ZZZZZZ", .removed = true},
         {.name = ".store.txt.Ab12C", .removed = false},   // not the pattern: too short
         {.name = ".store.txt.Ab12Cde", .removed = false}, // too long
-        {.name = ".store.txt.Ab-2Cd", .removed = false},  // not what mkstemp writes
+        {.name = ".store.txt.Ab-2Cd", .removed = false},  // not what a writer names
         {.name = "store.txt.Ab12Cd", .removed = false},      {.name = ".store.txt", .removed = false},
         {.name = ".store.tx.Ab12Cd", .removed = false}, // another file's
         {.name = ".other.txt.Ab12Cd", .removed = false},     {.name = "store.txt.lock.Ab12Cd", .removed = false},

@@ -4,8 +4,12 @@
 #include "engine/ConfigFile.h"
 #include "engine/EngineStatus.h"
 
+#include "FailingFileOps.h"
+
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -118,6 +122,43 @@ TEST(ConfigFileTest, RefusalsLeaveTheFileAsItWas) {
         if (!c.before.isEmpty()) {
             EXPECT_EQ(ScratchHome::readFile(path), c.before);
         }
+    }
+}
+
+// A file the user made read-only in a folder they may write is not rewritten: the file is
+// asked about itself, not only its folder.
+TEST(ConfigFileTest, AFileOrFolderRefusedToWritingIsLeftAsItWas) {
+    using brenmoor::test::FailingFileOps;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    const QByteArray before = Head + First + Middle + Last;
+    const struct {
+        const char* label;
+        QString refused; // the one path refused, or none
+    } cases[] = {
+        {.label = "the folder refused", .refused = dir.path()},
+        {.label = "the file refused", .refused = path},
+        {.label = "neither refused", .refused = QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScratchHome::writeFile(path, before);
+        const auto ops = std::make_shared<FailingFileOps>([&](FailingFileOps::Call call, const QString& asked) {
+            return call == FailingFileOps::Call::Access && asked == c.refused ? EACCES : 0;
+        });
+        const Result<EngineConfig> removed = ConfigFile(path, ops).remove(QStringLiteral("Middle ]"));
+        if (c.refused.isEmpty()) {
+            ASSERT_TRUE(removed.ok()) << removed.error().message().toStdString();
+            EXPECT_EQ(ScratchHome::readFile(path), Head + First + Last);
+            continue;
+        }
+        ASSERT_FALSE(removed.ok());
+        EXPECT_EQ(removed.error().code(), status::ConfigWriteError);
+        EXPECT_EQ(removed.error().message(),
+                  QStringLiteral("Cannot write the configuration file %1.\n%2: may not be written: Permission denied")
+                      .arg(path, c.refused));
+        EXPECT_EQ(ScratchHome::readFile(path), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engine.cfg")});
     }
 }
 

@@ -242,6 +242,75 @@ TEST(EngineConfigTest, LargeFileIsReadWholeWithItsLineNumbers) {
 
 const QByteArray HeaderLine = "# Brenmoor engine configuration, format 1\n";
 
+// The text is decoded in blocks of 16 KiB, each ending at the first line end from there on.
+// A file whose first 16384 bytes end with tail: the header, "[A]" and 1091 settings (the
+// last one as long as it takes), 1093 whole lines, then tail, which starts line 1094.
+QByteArray firstBlockEndingWith(const QByteArray& tail) {
+    QByteArray text = HeaderLine + "[A]\n";
+    for (int i = 0; i < 1090; ++i) {
+        text += "K" + QByteArray::number(i).rightJustified(4, '0') + "=value\n";
+    }
+    const qsizetype last = 16384 - tail.size() - text.size() - 1;
+    return text + "LAST=" + QByteArray(last - 5, 'v') + "\n" + tail;
+}
+
+// A line is counted once whatever side of a block's end it falls on: the block ending on a
+// blank line or on a CR LF, the failing line the last of one block or the first of the next.
+TEST(EngineConfigTest, LinesAroundTheEndOfABlockKeepTheirNumbers) {
+    const struct {
+        const char* label;
+        QByteArray tail; // the last bytes of the first 16384
+        QByteArray rest;
+        qsizetype line; // of the open quote
+    } cases[] = {
+        {.label = "the first line of the next block after a full line", .tail = "", .rest = "X=\"open\n", .line = 1094},
+        {.label = "the last line of the block, after a blank line", .tail = "\n", .rest = "X=\"open\n", .line = 1095},
+        {.label = "the first line after a block ending on a blank line",
+         .tail = "",
+         .rest = "\nX=\"open\n",
+         .line = 1095},
+        {.label = "the first line after a block ending on two blank lines",
+         .tail = "\n",
+         .rest = "\nX=\"open\n",
+         .line = 1096},
+        {.label = "the second line of the next block, after a blank one",
+         .tail = "",
+         .rest = "\n\nX=\"open\n",
+         .line = 1096},
+        {.label = "the first line after a block ending on a CR LF",
+         .tail = "Y=1\r",
+         .rest = "\nX=\"open\r\n",
+         .line = 1095},
+        {.label = "the first line after a block ending on a blank CR LF line",
+         .tail = "\r",
+         .rest = "\nX=\"open\r\n",
+         .line = 1095},
+        {.label = "the first line after a block ending on two blank CR LF lines",
+         .tail = "\r\n\r",
+         .rest = "\nX=\"open\r\n",
+         .line = 1096},
+        {.label = "the last line of the block, after a CR LF",
+         .tail = "\r\n",
+         .rest = "X=\"open\r\nY=1\r\n",
+         .line = 1095},
+        {.label = "a line across the block's start", .tail = "X=\"op", .rest = "en\n\n", .line = 1094},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray first = firstBlockEndingWith(c.tail);
+        ASSERT_EQ(first.size(), 16384);
+        EngineConfig config;
+        if (!c.tail.contains('"')) {
+            ASSERT_EQ(failureOf(config.parse(first + "\n")), QString()); // good up to there
+        }
+        const Result<> parsed = config.parse(first + c.rest + "[B]\nTYPE=T\n");
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_EQ(parsed.error().message(), QStringLiteral("line %1: a string without its closing quote").arg(c.line));
+        ASSERT_TRUE(parsed.error().line().has_value());
+        EXPECT_EQ(parsed.error().line()->line, c.line);
+    }
+}
+
 // Names and values keep their blanks and lose only their quotes; comments are no settings, and
 // a second TYPE is a parameter like any other.
 TEST(EngineConfigTest, SettingsAreReadAsTheLinesHoldThem) {

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace brenmoor::registry;
 
@@ -159,6 +161,62 @@ TEST_F(RegFileStoreTest, ChangesOfOtherWritersAreSeenAndKept) {
     RegFileStore c(file);
     EXPECT_EQ(storedKeys(c, HKEY_CURRENT_USER, QString()), (QStringList{u8("One"), u8("Three"), u8("Two")}));
     EXPECT_EQ(storedValue(a, HKEY_CURRENT_USER, u8("Two")), u8("2!"));
+}
+
+// The parsed copy serves only while the file holds the very bytes it was parsed from. Other
+// writers can put back bytes the store read before, or change the bytes and keep the size,
+// the modification time and even the inode: each is read afresh.
+TEST_F(RegFileStoreTest, TheCopyServesOnlyWhileTheFileHoldsTheBytesItCameFrom) {
+    const auto holding = [](const char* key) {
+        return "REGEDIT4\n\n[HKEY_CLASSES_ROOT\\" + QByteArray(key) + "]\n@=\"v\"\n\n";
+    };
+    const QByteArray a = holding("KeyA");
+    const QByteArray b = holding("KeyB");
+    const QByteArray c = holding("KeyC");
+    ScratchHome::writeFile(file, a);
+    struct stat first {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &first), 0);
+
+    // Another writer's bytes, in place (the inode stays) or renamed over the file, with the
+    // first modification time put back.
+    const auto putBack = [&](const QByteArray& bytes, bool inPlace) {
+        const QString written = inPlace ? file : file + u8(".new");
+        ScratchHome::writeFile(written, bytes);
+        const struct timespec times[] = {first.st_atim, first.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(written).constData(), times, 0), 0);
+        if (!inPlace) {
+            ASSERT_EQ(::rename(QFile::encodeName(written).constData(), QFile::encodeName(file).constData()), 0);
+        }
+    };
+    const struct {
+        const char* label;
+        QByteArray bytes;
+        bool inPlace;
+        const char* key; // the one key the store must see
+    } steps[] = {
+        {.label = "renamed over it", .bytes = b, .inPlace = false, .key = "KeyB"},
+        {.label = "the first bytes back, renamed", .bytes = a, .inPlace = false, .key = "KeyA"},
+        {.label = "other bytes in place", .bytes = c, .inPlace = true, .key = "KeyC"},
+        {.label = "the first bytes back in place", .bytes = a, .inPlace = true, .key = "KeyA"},
+        {.label = "the second bytes back in place", .bytes = b, .inPlace = true, .key = "KeyB"},
+    };
+    RegFileStore store(file);
+    ASSERT_TRUE(store.keyExists(HKEY_CLASSES_ROOT, u8("KeyA")).value());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.label);
+        putBack(step.bytes, step.inPlace);
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &now), 0);
+        ASSERT_EQ(now.st_size, first.st_size);
+        ASSERT_EQ(now.st_mtim.tv_nsec, first.st_mtim.tv_nsec);
+        for (const char* key : {"KeyA", "KeyB", "KeyC"}) {
+            EXPECT_EQ(store.keyExists(HKEY_CLASSES_ROOT, u8(key)).value(), qstrcmp(key, step.key) == 0) << key;
+        }
+    }
+    // A change is made on the file as it stands, not on the copy of the same size and times.
+    putBack(a, true);
+    ASSERT_TRUE(store.writeString(HKEY_CLASSES_ROOT, u8("KeyA"), QString(), u8("w")));
+    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("REGEDIT4\n\n[HKEY_CLASSES_ROOT\\KeyA]\n@=\"w\"\n\n"));
 }
 
 TEST_F(RegFileStoreTest, RefusesWhatTheFileCannotHold) {

@@ -3,7 +3,8 @@
 # of their frame (title bar and borders included) on the centre of the screen, within a
 # pixel, on a screen of 96 dpi and on ones that Qt scales by 1.5 and 2. The window opens in
 # its own face at its designed client size, 314 x 322 times that scale (in another face the
-# layout would follow that face's text height).
+# layout would follow that face's text height). A window manager still starting when the
+# window asks for its frame (stopped for a second here) answers late but is waited for.
 # Usage: centred-frame.sh <brenmoor>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
@@ -53,6 +54,20 @@ check_face_and_size() {
   grep -q "/usr/share/wine/fonts/$face\$" "/proc/$program/maps" ||
     fail "at $dpi dpi the window is not in its own face: $face is not loaded"
 }
+
+# A window manager that answers late, as on a busy machine: the window waits for the frame
+# it will get instead of being centred without it.
+start_display --window-manager --size 2048x1536
+wm=${display_pids[-1]} # the last process start_display started
+kill -STOP "$wm"
+timeout 60 "$exe" "$work/shop.gdb" &
+pid=$!
+sleep 1
+kill -CONT "$wm"
+window=$(wait_window Brenmoor)
+check_centred "$window" "window with a late window manager"
+press "$window" alt+c
+expect_exit "$pid" 0
 
 for setting in 96:314x322:ms_sans_serif.ttf 144:471x483:tahoma.ttf 192:628x644:tahoma.ttf; do
   IFS=: read -r dpi size face <<<"$setting"
