@@ -86,12 +86,11 @@ core::Error fail(const Alias& alias, const QString& reason) {
     return core::fail(QStringLiteral("%1: %2").arg(alias.name, reason));
 }
 
-// The client library that the driver loaded, by the name it links: its series and its root,
-// where its plug-ins are (the embedded engine among them).
+// The client library that the driver loaded, by the name it links: its series and its folder,
+// beside which Debian keeps each series' root (/usr/lib/<arch>/firebird/<series>).
 struct Client {
     QString series;
     QString libraryFolder;
-    QString root;
 };
 
 std::optional<Client> loadedClient() {
@@ -113,11 +112,8 @@ std::optional<Client> loadedClient() {
         if (match.hasMatch()) {
             Client c;
             c.series = match.captured(1);
-            // Debian keeps each series' root beside the library: /usr/lib/<arch>/firebird/<series>.
             c.libraryFolder =
                 QFileInfo(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()).canonicalFilePath();
-            c.root = qEnvironmentVariableIsEmpty("FIREBIRD") ? c.libraryFolder + QStringLiteral("/firebird/") + c.series
-                                                             : qEnvironmentVariable("FIREBIRD");
             client = c;
         }
     }
@@ -133,10 +129,11 @@ detail::Installation installation() {
     const Client c = *client;
     return {c.series,
             [c](const QString& series) {
-                // The client's own series is where FIREBIRD says; another one where its tools'
-                // wrapper points FIREBIRD.
-                const QString root =
-                    series == c.series ? c.root : c.libraryFolder + QStringLiteral("/firebird/") + series;
+                // The client's own series is where FIREBIRD says, when set; every series' root is
+                // where its tools' wrapper points FIREBIRD.
+                const QString root = series == c.series && !qEnvironmentVariableIsEmpty("FIREBIRD")
+                                         ? qEnvironmentVariable("FIREBIRD")
+                                         : c.libraryFolder + QStringLiteral("/firebird/") + series;
                 return !QDir(root + QStringLiteral("/plugins"))
                             .entryList({QStringLiteral("libEngine*.so")}, QDir::Files)
                             .isEmpty();
@@ -169,14 +166,13 @@ QString maker(int major) {
     return QStringLiteral("a newer Firebird");
 }
 
-// An older series whose tools Debian installs beside a client's, with the wrapper's --fb-ver:
-// Debian 13 has Firebird 3 beside its Firebird 4.
-struct OlderSeries {
+// The older series whose tools Debian installs beside a client's, for the wrapper's --fb-ver:
+// Debian 13 has Firebird 3 (on-disk structure 12) beside its Firebird 4.
+constexpr struct {
     const char* clientSeries;
     int odsMajor;
     const char* series;
-};
-constexpr OlderSeries olderSeries[] = {{"4.0", 12, "3.0"}};
+} olderSeries{"4.0", 12, "3.0"};
 
 // How to move a file of another on-disk structure to this engine's.
 QString onDiskStructureAdvice(const QString& message, const Installation& installation) {
@@ -196,28 +192,25 @@ QString onDiskStructureAdvice(const QString& message, const Installation& instal
     }
     QString advice =
         QStringLiteral("the file was made by %1, of an older on-disk structure than this engine's: ").arg(madeBy);
-    for (const OlderSeries& older : olderSeries) {
-        if (installation.clientSeries != QLatin1String(older.clientSeries) || foundMajor != older.odsMajor) {
-            continue;
-        }
-        const QString series = QLatin1String(older.series);
-        advice += QStringLiteral("back it up with gbak --fb-ver %1 and restore it with this engine's gbak").arg(series);
-        const bool tools = installation.hasTools(series);
-        const bool engine = installation.hasEngine(series);
-        if (!tools && !engine) {
-            advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils, its engine in "
-                                     "firebird%2-server-core")
-                          .arg(madeBy, series);
-        } else if (!tools) {
-            advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils").arg(madeBy, series);
-        } else if (!engine) {
-            advice += QStringLiteral("; %1's engine, which its gbak opens the file with, is in the Debian package "
-                                     "firebird%2-server-core")
-                          .arg(madeBy, series);
-        }
-        return advice;
+    if (installation.clientSeries != QLatin1String(olderSeries.clientSeries) || foundMajor != olderSeries.odsMajor) {
+        return advice + QStringLiteral("back it up with that engine's gbak and restore it with this engine's gbak");
     }
-    return advice + QStringLiteral("back it up with that engine's gbak and restore it with this engine's gbak");
+    const QString series = QLatin1String(olderSeries.series);
+    advice += QStringLiteral("back it up with gbak --fb-ver %1 and restore it with this engine's gbak").arg(series);
+    const bool tools = installation.hasTools(series);
+    const bool engine = installation.hasEngine(series);
+    if (!tools && !engine) {
+        advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils, its engine in "
+                                 "firebird%2-server-core")
+                      .arg(madeBy, series);
+    } else if (!tools) {
+        advice += QStringLiteral("; %1's gbak is in the Debian package firebird%2-utils").arg(madeBy, series);
+    } else if (!engine) {
+        advice += QStringLiteral("; %1's engine, which its gbak opens the file with, is in the Debian package "
+                                 "firebird%2-server-core")
+                      .arg(madeBy, series);
+    }
+    return advice;
 }
 
 } // namespace
