@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "app/ShellExtSettings.h"
+#include "components/ComboBox.h"
 #include "components/Pathlab.h"
 #include "components/ShellExt.h"
 #include "core/DatabasePath.h"
@@ -18,9 +19,7 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QStringDecoder>
-#include <QStyledItemDelegate>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -88,31 +87,6 @@ QIcon sharpIcon(const QIcon& icon) {
     }
     return sharp;
 }
-
-// The rows of a list that drops down, all of the designed height. Qt's own delegates size them
-// as the style's menu items (21 pixels for 13 in Fusion) or, in a plain list, by the face's
-// line (11 pixels for the Tahoma of a scaled screen).
-class ItemHeightDelegate : public QStyledItemDelegate {
-public:
-    ItemHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
-    }
-
-private:
-    int m_height;
-};
-
-// The application's style, but a list drops below its box rather than over it as a menu does:
-// a menu puts the chosen row on the box, and a row less high than the box would leave the box's
-// text showing under the list.
-class ListBelowStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* data) const override {
-        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, data);
-    }
-};
 
 // Adds a face from Wine's fonts to the application; its family, or empty when the file is missing.
 QString addWineFace(const QString& file) {
@@ -192,14 +166,8 @@ void TfMain::applyLayout() {
             const QFontMetrics metrics(label->font());
             label->resize(metrics.horizontalAdvance(label->text()), metrics.height());
         }
-        if (auto* box = qobject_cast<QComboBox*>(control)) {
-            if (const int itemHeight = box->property("ItemHeight").toInt(); itemHeight > 0) {
-                // A widget does not own its style: the box does, as its child.
-                auto* style = new ListBelowStyle;
-                style->setParent(box);
-                box->setStyle(style);
-                box->setItemDelegate(new ItemHeightDelegate(scaled(itemHeight), box));
-            }
+        if (auto* box = qobject_cast<components::TComboBox*>(control)) {
+            box->setItemHeight(scaled(box->ItemHeight()));
         }
     }
     setFixedSize(scaled(client.width()), scaled(client.height()));

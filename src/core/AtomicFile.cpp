@@ -306,8 +306,9 @@ Result<bool> AtomicFile::update(const Change& change) const {
     if (!seen) {
         return seen.error();
     }
-    if (const Result<std::optional<QByteArray>> first = change(seen.value()); !first || !first.value()) {
-        return first ? Result<bool>(false) : first.error();
+    Result<std::optional<QByteArray>> edit = change(seen.value());
+    if (!edit || !edit.value()) {
+        return edit ? Result<bool>(false) : edit.error();
     }
     const QString target = replacedFile(m_path);
     const QString dir = QFileInfo(target).absolutePath();
@@ -324,9 +325,12 @@ Result<bool> AtomicFile::update(const Change& change) const {
     if (!current) {
         return current.error();
     }
-    const Result<std::optional<QByteArray>> edit = change(current.value());
-    if (!edit || !edit.value()) {
-        return edit ? Result<bool>(false) : edit.error();
+    // The first answer stands for the same bytes: asking again would only repeat its work.
+    if (current.value() != seen.value()) {
+        edit = change(current.value());
+        if (!edit || !edit.value()) {
+            return edit ? Result<bool>(false) : edit.error();
+        }
     }
     if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, *edit.value()); !replaced) {
         return replaced.error();

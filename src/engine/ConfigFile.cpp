@@ -37,33 +37,38 @@ core::Result<EngineConfig> ConfigFile::read() const {
     return config;
 }
 
-core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases) const {
+core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const EngineConfig& known) const {
     for (const Alias& alias : aliases) {
         if (const core::Result<> valid = EngineConfig::check(alias); !valid) {
             return valid.error();
         }
     }
-    return change([&](EngineConfig& config) -> core::Result<> {
-        for (const Alias& alias : aliases) {
-            if (config.contains(alias.name)) {
-                return core::fail(status::nameNotUniqueText(), status::NameNotUnique);
+    return change(
+        [&](EngineConfig& config) -> core::Result<> {
+            for (const Alias& alias : aliases) {
+                if (config.contains(alias.name)) {
+                    return core::fail(status::nameNotUniqueText(), status::NameNotUnique);
+                }
+                config.append(alias);
             }
-            config.append(alias);
-        }
-        return {};
-    });
+            return {};
+        },
+        known);
 }
 
 core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
-    return change([&](EngineConfig& config) -> core::Result<> {
-        if (!config.remove(name)) {
-            return core::fail(QStringLiteral("No alias named \"%1\".").arg(name), status::NoSuchAlias);
-        }
-        return {};
-    });
+    return change(
+        [&](EngineConfig& config) -> core::Result<> {
+            if (!config.remove(name)) {
+                return core::fail(QStringLiteral("No alias named \"%1\".").arg(name), status::NoSuchAlias);
+            }
+            return {};
+        },
+        {});
 }
 
-core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>(EngineConfig&)>& edit) const {
+core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>(EngineConfig&)>& edit,
+                                              const EngineConfig& known) const {
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
     const QString cannotWrite =
@@ -74,7 +79,10 @@ core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>
     EngineConfig config;
     const core::Result<bool> written =
         m_file.update([&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
-            if (const core::Result<> parsed = config.parse(now.bytes); !parsed) {
+            // A parse keeps the bytes as read: the same bytes parse to the same configuration.
+            if (now.bytes == known.bytes()) {
+                config = known;
+            } else if (const core::Result<> parsed = config.parse(now.bytes); !parsed) {
                 return invalid(parsed.error());
             }
             if (const core::Result<> edited = edit(config); !edited) {

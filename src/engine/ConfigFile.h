@@ -30,15 +30,18 @@ public:
     core::Result<EngineConfig> read() const;
 
     // Appends the aliases, each one that EngineConfig::check accepts, refusing a name that
-    // is taken by then (status::NameNotUnique); gives the configuration as written.
-    core::Result<EngineConfig> add(const QList<Alias>& aliases) const;
+    // is taken by then (status::NameNotUnique); gives the configuration as written. known:
+    // a configuration as parsed before; a fresh read of its very bytes starts from it
+    // instead of parsing them again.
+    core::Result<EngineConfig> add(const QList<Alias>& aliases, const EngineConfig& known = {}) const;
     // Removes the section of the alias that name means (letter case ignored); everything
     // else stays byte for byte. An unknown name fails with status::NoSuchAlias.
     core::Result<EngineConfig> remove(const QString& name) const;
 
 private:
     // Lets edit change the configuration as the file holds it now, and writes the result.
-    core::Result<EngineConfig> change(const std::function<core::Result<>(EngineConfig&)>& edit) const;
+    core::Result<EngineConfig> change(const std::function<core::Result<>(EngineConfig&)>& edit,
+                                      const EngineConfig& known) const;
     // The failure for a file that cannot be parsed, from the parser's error.
     core::Error invalid(const core::Error& parseError) const;
 

@@ -74,7 +74,7 @@ core::Result<> Engine::saveConfig() {
     if (m_unsaved.isEmpty()) {
         return {};
     }
-    core::Result<EngineConfig> saved = m_file.add(m_unsaved);
+    core::Result<EngineConfig> saved = m_file.add(m_unsaved, m_config);
     if (!saved) {
         return saved.error();
     }

@@ -237,11 +237,14 @@ TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
     EXPECT_EQ(failed.error().code(), 9u);
     EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
 
-    // Asked again under the lock, the change may still keep the file or refuse.
+    // Asked again under the lock, on a file another writer replaced meanwhile, the change
+    // may still keep the file or refuse.
     for (const bool refuse : {false, true}) {
         int asked = 0;
+        ScratchHome::writeFile(file, "old\n");
         const auto second = AtomicFile(file).update([&](const AtomicFile::Snapshot&) -> Answer {
             if (++asked == 1) {
+                ScratchHome::writeFile(file, "theirs\n");
                 return std::optional(QByteArray("written\n"));
             }
             if (refuse) {
@@ -252,7 +255,7 @@ TEST_F(AtomicFileTest, KeepAndFailWriteNothing) {
         EXPECT_EQ(asked, 2);
         EXPECT_EQ(second.ok(), !refuse);
         EXPECT_EQ(second.ok() && second.value(), false);
-        EXPECT_EQ(ScratchHome::readFile(file), QByteArray("old\n"));
+        EXPECT_EQ(ScratchHome::readFile(file), QByteArray("theirs\n"));
     }
 }
 
@@ -390,14 +393,10 @@ TEST_F(AtomicFileTest, AWriterWaitsForALiveHolderAndGoesOnTheMomentItIsKilled) {
     const pid_t holder = ::fork();
     ASSERT_GE(holder, 0);
     if (holder == 0) {
-        int asked = 0;
-        (void)AtomicFile(file).update([&](const AtomicFile::Snapshot&) -> Answer {
-            if (++asked == 2) { // under the lock
-                (void)!::write(ready[1], "L", 1);
-                ::pause();
-            }
-            return std::optional(QByteArray("held\n"));
-        });
+        if (brenmoor::test::lockFolderOf(file) >= 0) {
+            (void)!::write(ready[1], "L", 1);
+            ::pause();
+        }
         ::_exit(1);
     }
     ::close(ready[1]);
@@ -473,8 +472,8 @@ TEST_F(AtomicFileTest, TheLockWaitStartsAgainAtEachFileReplacedInTheFolder) {
 }
 
 // A change is asked without the lock first: a file it keeps costs no lock, so another
-// holder does not delay it; a file that another writer replaced between the look and the
-// lock is decided on again.
+// holder does not delay it. Under the lock it is asked again only when another writer
+// replaced, created or removed the file between the look and the lock.
 TEST_F(AtomicFileTest, LooksWithoutTheLockAndDecidesAgainUnderIt) {
     ScratchHome::writeFile(file, "old\n");
     {
@@ -485,17 +484,41 @@ TEST_F(AtomicFileTest, LooksWithoutTheLockAndDecidesAgainUnderIt) {
         EXPECT_FALSE(kept.value());
     }
 
-    QList<QByteArray> seen;
-    const Result<bool> written = AtomicFile(file).update([&](const AtomicFile::Snapshot& now) -> Answer {
-        seen << now.bytes;
-        if (seen.size() == 1) {
-            ScratchHome::writeFile(file, "theirs\n"); // another writer, before the lock
+    const std::optional<QByteArray> missing;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> before, between; // the file's bytes, or no file
+        QList<QByteArray> seen;
+    };
+    const Case cases[] = {
+        {"untouched", QByteArray("old\n"), QByteArray("old\n"), {"old\n"}},
+        {"replaced", QByteArray("old\n"), QByteArray("theirs\n"), {"old\n", "theirs\n"}},
+        {"created empty", missing, QByteArray(), {"", ""}},
+        {"removed when empty", QByteArray(), missing, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        if (c.before) {
+            ScratchHome::writeFile(file, *c.before);
         }
-        return std::optional(now.bytes + "mine\n");
-    });
-    ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
-    EXPECT_EQ(seen, (QList<QByteArray>{"old\n", "theirs\n"}));
-    EXPECT_EQ(ScratchHome::readFile(file), QByteArray("theirs\nmine\n"));
+        QList<QByteArray> seen;
+        const Result<bool> written = AtomicFile(file).update([&](const AtomicFile::Snapshot& now) -> Answer {
+            seen << now.bytes;
+            if (seen.size() == 1) { // another writer, before the lock
+                QFile::remove(file);
+                if (c.between) {
+                    ScratchHome::writeFile(file, *c.between);
+                }
+            } else {
+                EXPECT_TRUE(brenmoor::test::folderLocked(file));
+            }
+            return std::optional(now.bytes + "mine\n");
+        });
+        ASSERT_TRUE(written.ok()) << written.error().message().toStdString();
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(ScratchHome::readFile(file), c.seen.last() + "mine\n");
+    }
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 //   proof_tool dump engine|registry FILE prints the file's aliases (names) or values
 //                                        ("ROOT\key\name=value"), sorted, one a line; exit 3
 //                                        with the parser's message when the file does not parse
-//   proof_tool hold-lock FILE SECONDS    takes FILE's lock as every writer does (an update
-//                                        that waits), prints "LOCKED" and keeps it for SECONDS
+//   proof_tool hold-lock FILE SECONDS    takes FILE's lock as every writer does (its folder's
+//                                        flock), prints "LOCKED" and keeps it for SECONDS
 
+#include "LockHolder.h"
 #include "app/ShellExtSettings.h"
 #include "components/ShellExt.h"
-#include "core/AtomicFile.h"
 #include "core/LocaleNotice.h"
 #include "engine/EngineConfig.h"
 #include "registry/RegFile.h"
@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QThread>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace brenmoor;
 
@@ -106,23 +107,16 @@ int dump(const QString& kind, const QString& path) {
 }
 
 int holdLock(const QString& path, int seconds) {
-    // A writer: without the lock it asks to write, so that it is asked again under the lock,
-    // where it holds on and then keeps the file.
-    int asked = 0;
-    const core::Result<bool> held = core::AtomicFile(path).update(
-        [&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
-            if (++asked == 1) {
-                return std::optional(now.bytes);
-            }
-            print(QStringLiteral("LOCKED"));
-            std::fflush(stdout);
-            QThread::sleep(static_cast<unsigned long>(seconds));
-            return std::nullopt;
-        });
-    if (!held.ok()) {
-        print(held.error().message());
+    // The lock every writer of the file takes, held as a writer in the middle of a save.
+    const int fd = test::lockFolderOf(path);
+    if (fd < 0) {
+        print(QStringLiteral("cannot lock the folder of %1").arg(path));
         return 1;
     }
+    print(QStringLiteral("LOCKED"));
+    std::fflush(stdout);
+    QThread::sleep(static_cast<unsigned long>(seconds));
+    ::close(fd);
     return 0;
 }
 

@@ -1,10 +1,8 @@
 #pragma once
-// Another writer of a file holding its lock: an update that waits, from a thread of its own,
-// until release() or the end of the object. The constructor returns once the update holds the
-// lock, or has failed to take it; holds() asks the kernel which, so a test that needs the lock
-// held can say so rather than take it on trust.
-
-#include "core/AtomicFile.h"
+// Another writer of a file holding its lock, the kernel's lock (flock) on the file's folder,
+// as core::AtomicFile takes it: held from the constructor until release() or the end of the
+// object. holds() asks the kernel whether it is held, so a test that needs the lock held can
+// say so rather than take it on trust.
 
 #include <QFile>
 #include <QFileInfo>
@@ -12,65 +10,53 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <future>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace brenmoor::test {
 
+// The folder of path opened and locked, or -1.
+inline int lockFolderOf(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the lock of path's folder is taken now: another open of the folder cannot take it.
+inline bool folderLocked(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
 class LockHolder {
 public:
-    explicit LockHolder(const QString& path) : m_folder(QFileInfo(path).absolutePath()) {
-        std::future<void> taken = m_held.get_future();
-        m_thread = std::thread([this, path, released = m_released.get_future()] {
-            bool held = false;
-            // A writer: asked without the lock, it wants to write, so that it is asked again
-            // under the lock, where it waits and then keeps the file.
-            int asked = 0;
-            (void)core::AtomicFile(path).update(
-                [&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
-                    if (++asked == 1) {
-                        return std::optional(now.bytes);
-                    }
-                    held = true;
-                    m_held.set_value();
-                    released.wait();
-                    return std::nullopt;
-                });
-            if (!held) {
-                m_held.set_value(); // never taken: holds() says so
-            }
-        });
-        taken.wait();
-    }
+    explicit LockHolder(const QString& path) : m_path(path), m_fd(lockFolderOf(path)) {}
     ~LockHolder() { release(); }
     LockHolder(const LockHolder&) = delete;
     LockHolder& operator=(const LockHolder&) = delete;
 
-    // Whether the folder's lock is taken now: another open of the folder cannot take it.
-    bool holds() const {
-        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-        ::close(fd);
-        return busy;
-    }
+    bool holds() const { return folderLocked(m_path); }
 
     void release() {
-        if (m_thread.joinable()) {
-            m_released.set_value();
-            m_thread.join();
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
         }
     }
 
 private:
-    QString m_folder;
-    std::promise<void> m_held;
-    std::promise<void> m_released;
-    std::thread m_thread;
+    QString m_path;
+    int m_fd;
 };
 
 } // namespace brenmoor::test

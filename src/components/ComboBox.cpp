@@ -1,0 +1,51 @@
+#include "components/ComboBox.h"
+
+#include <QProxyStyle>
+#include <QStyledItemDelegate>
+
+namespace brenmoor::components {
+
+namespace {
+
+class RowHeightDelegate : public QStyledItemDelegate {
+public:
+    RowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), m_height(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), m_height};
+    }
+
+private:
+    int m_height;
+};
+
+// The application's style, but a list drops below its box. A proxy without a base makes an
+// instance of the application's style of its own: the window's boxes share one.
+class ListBelowStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
+
+} // namespace
+
+TComboBox::TComboBox(QWidget* owner) : QComboBox(owner) {}
+
+void TComboBox::showPopup() {
+    if (!m_dressed && m_itemHeight > 0) {
+        m_dressed = true;
+        // A widget does not own its style: the window does, for all of its boxes.
+        QWidget* owner = window();
+        auto* style = owner->findChild<ListBelowStyle*>(QString(), Qt::FindDirectChildrenOnly);
+        if (style == nullptr) {
+            style = new ListBelowStyle;
+            style->setParent(owner);
+        }
+        setStyle(style);
+        setItemDelegate(new RowHeightDelegate(m_itemHeight, this));
+    }
+    QComboBox::showPopup();
+}
+
+} // namespace brenmoor::components
