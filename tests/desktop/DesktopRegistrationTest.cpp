@@ -322,7 +322,7 @@ TEST_F(DesktopSync, ACacheToolThatFailsOrIsMissingIsNamed) {
         const char* tool;
         const char* cache; // removed before the start, so that the tool has to run
         const char* body;  // nullptr: the tool is not installed
-        const char* reason;
+        QString reason;
     } cases[] = {
         {.tool = "update-mime-database",
          .cache = "mime/mime.cache",
@@ -336,6 +336,11 @@ TEST_F(DesktopSync, ACacheToolThatFailsOrIsMissingIsNamed) {
          .cache = "icons/hicolor/icon-theme.cache",
          .body = "exit 255\n",
          .reason = "gtk-update-icon-cache failed with exit code 255."},
+        // Of a long output, the last 300 characters: where a tool says why it stopped.
+        {.tool = "update-mime-database",
+         .cache = "mime/mime.cache",
+         .body = "printf 'Skipped%0300d\\n' 7\nexit 3\n",
+         .reason = "update-mime-database failed with exit code 3: " + QString(299, u'0') + "7."},
     };
     ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
     for (const auto& c : cases) {
@@ -350,7 +355,7 @@ TEST_F(DesktopSync, ACacheToolThatFailsOrIsMissingIsNamed) {
 
         EXPECT_FALSE(sync(Mode::SetUp));
         EXPECT_EQ(m_error,
-                  QStringLiteral("The file type could not be registered with the desktop: ") + QLatin1String(c.reason));
+                  QStringLiteral("The file type could not be registered with the desktop: ") + c.reason);
         standIn(QLatin1String(c.tool), working.mid(working.indexOf('\n') + 1));
         ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
         EXPECT_TRUE(QFile::exists(data(QLatin1String(c.cache))));
