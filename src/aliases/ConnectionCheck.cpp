@@ -1,6 +1,7 @@
 #include "aliases/ConnectionCheck.h"
 
 #include "core/ControlPictures.h"
+#include "core/DatabasePath.h"
 #include "engine/InterbaseAlias.h"
 
 #include <QDir>
@@ -28,20 +29,6 @@ using engine::Alias;
 
 const QString driverName = QStringLiteral("QIBASE");
 const QString connectionName = QStringLiteral("brenmoor-aliases test");
-
-// A drive ("C:\", "C:/") or a share ("\\server\share"): the client here would take the drive
-// letter for a server's name and look it up on the network.
-bool isOtherSystemsPath(const QString& database) {
-    static const QRegularExpression form(QStringLiteral(R"(^([A-Za-z]:[\\/]|\\\\))"));
-    return form.match(database).hasMatch();
-}
-
-// A name the client sends to a server: "host:path", "host/port:path" (a host of two
-// characters or more, as a drive letter is one) or the "inet://" forms.
-bool isOnServer(const QString& database) {
-    static const QRegularExpression server(QStringLiteral(R"(^(inet[46]?://|[^/\\:]{2,}(/[^/\\:]*)?:))"));
-    return server.match(database).hasMatch();
-}
 
 // One line from the terminal on standard input, read with its echo off. The echo goes off
 // before the prompt shows, so that nothing typed after the prompt is echoed or thrown away.
@@ -255,7 +242,9 @@ core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream&
     if (user.isEmpty()) {
         return fail(alias, QStringLiteral("the alias has no USER NAME"));
     }
-    if (isOtherSystemsPath(database)) {
+    // The client here would take a drive letter for a server's name and look it up on the network.
+    const core::databasepath::Form form = core::databasepath::formOf(database);
+    if (form == core::databasepath::Form::OtherSystem) {
         return fail(alias,
                     QStringLiteral("%1 is a path in another system's form (a drive or a network share), which no "
                                    "engine here can open: the alias needs this system's path, or server:path")
@@ -266,7 +255,7 @@ core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream&
                                           "libqt6sql6-ibase"));
     }
 
-    const bool onServer = isOnServer(database);
+    const bool onServer = form == core::databasepath::Form::Server;
     // Qt hands the client the name in UTF-8 whatever the locale, and the client reads it in the
     // locale's character set: under one that is not UTF-8 ("C") a non-ASCII path would not open.
     if (qstrcmp(nl_langinfo(CODESET), "UTF-8") != 0) {

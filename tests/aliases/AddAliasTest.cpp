@@ -127,6 +127,11 @@ void AddAliasTest::createsWhatTheWindowCreates_data() {
     QTest::newRow("host:path kept") << existing << "Remote"
                                     << "dbhost:/srv/shop.gdb" << byDefault << QString() << QString() << QStringList()
                                     << QByteArray();
+    QTest::newRow("[IPv6]/port:path kept")
+        << existing << "Six"
+        << "[::1]/3095:srv/shop.gdb" << byDefault << QString() << QString() << QStringList()
+        << existing + "\n[Six]\nTYPE=INTRBASE\nSERVER NAME=\"[::1]/3095:srv/shop.gdb\"\nUSER NAME=sysdba\n"
+                      "SQLPASSTHRU MODE=SHARED NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n";
     // No USER NAME line at all; blanks around a name and a quote need the file's quoting.
     QTest::newRow("empty user, quoted name")
         << existing << " Lead \"q\""

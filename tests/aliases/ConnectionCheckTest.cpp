@@ -336,6 +336,30 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsTheVersionsIsqlRep
     EXPECT_EQ(ScratchHome::readFile(home.engineConfigPath()), config);
 }
 
+// Qt hands the client the name in UTF-8 whatever the locale, and a bare system has only C: the
+// path beyond ASCII opens there too.
+TEST_F(ConnectionCheckTest, APathBeyondAsciiOpensUnderTheCLocale) {
+    // A copy: the engine of this process keeps the first file open, and another process's
+    // engine would find it taken.
+    const QString copy = home.path(QStringLiteral("läden Δ/shop.gdb"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+    ASSERT_TRUE(QFile::copy(database, copy));
+    writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), copy, QStringLiteral("sysdba")));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.remove(QStringLiteral("LANG"));
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(BRENMOOR_ALIASES_TOOL), {QStringLiteral("test"), QStringLiteral("Shop")});
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()), QString());
+    EXPECT_EQ(tool.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()),
+              QStringLiteral("Shop: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
+                  .arg(copy, versions.engine, installedSeries().onDiskStructure));
+}
+
 TEST_F(ConnectionCheckTest, EachFailureExitsWithOneAndTheReasonUnderTheAliasName) {
     const Series& series = installedSeries();
     const QDir dir(home.root());
@@ -424,7 +448,12 @@ TEST_F(ConnectionCheckTest, EachFailureExitsWithOneAndTheReasonUnderTheAliasName
 
 TEST_F(ConnectionCheckTest, AServerRefusesAWrongPasswordAndOpensWithTheRightOne) {
     ASSERT_EQ(serverProblem, std::string());
-    writeConfig(section(QStringLiteral("Remote"), QStringLiteral("INTRBASE"), remoteName(), QStringLiteral("sysdba")));
+    // Made by add, the name on the server is stored as given, not taken against the current folder.
+    writeConfig({});
+    const Outcome added = run({QStringLiteral("add"), QStringLiteral("Remote"), remoteName()});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_NE(ScratchHome::readFile(home.engineConfigPath()).indexOf("\nSERVER NAME=" + remoteName().toUtf8() + '\n'),
+              -1);
 
     home.setEnv("ISC_PASSWORD", "wrong");
     const Outcome refused = run({QStringLiteral("test"), QStringLiteral("Remote")});
@@ -525,7 +554,12 @@ TerminalSession onTerminal(const QStringList& arguments, const QByteArray& promp
 
 TEST_F(ConnectionCheckTest, OnATerminalThePasswordIsAskedForWithoutEcho) {
     ASSERT_EQ(serverProblem, std::string());
-    writeConfig(section(QStringLiteral("Remote"), QStringLiteral("INTRBASE"), remoteName(), QStringLiteral("sysdba")));
+    // Made by add, the name on the server is stored as given, not taken against the current folder.
+    writeConfig({});
+    const Outcome added = run({QStringLiteral("add"), QStringLiteral("Remote"), remoteName()});
+    ASSERT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_NE(ScratchHome::readFile(home.engineConfigPath()).indexOf("\nSERVER NAME=" + remoteName().toUtf8() + '\n'),
+              -1);
     const QByteArray prompt = QStringLiteral("Password for sysdba at %1: ").arg(remoteName()).toUtf8();
 
     const TerminalSession session =
