@@ -12,7 +12,7 @@ BUILD := $(call build_dir,$(PRESET))
 # nor the X11 headers.
 BENCH := OFF
 
-.PHONY: all configure program build run test test-asan proof demo bench screenshot install package package-test format format-check clean fuzz bare-test
+.PHONY: all configure program build run test test-asan proof demo bench bench-compare screenshot install package package-test format format-check clean fuzz bare-test
 
 all: build
 
@@ -68,6 +68,13 @@ bench:
 	$(BOOTSTRAP) bench proof
 	@$(MAKE) --no-print-directory build BENCH=ON
 	@scripts/bench $(BUILD)
+
+# BASE (a commit) against HEAD's commit: each built in a git worktree of its own, then their
+# start-up and Create Alias measured in the same rounds against the floor (scripts/bench-compare).
+# KEEP=1 keeps the builds in build/bench-compare for the next run; RUNS=N rounds (50).
+bench-compare:
+	$(BOOTSTRAP) run test bench
+	@RUNS='$(RUNS)' KEEP='$(KEEP)' scripts/bench-compare '$(BASE)'
 
 demo: program
 	$(BOOTSTRAP) test demo

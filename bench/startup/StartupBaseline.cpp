@@ -10,6 +10,9 @@
 //   --desktop       the desktop's files compared (and written when they differ)
 //   --sound         the event sounds' libraries loaded before the window (as every start
 //                   once did; the program now loads them when a box first plays a sound)
+// and one gives the window's button a floor of its own:
+//   --create-box    "Create Alias" (Alt+A) only shows the box the program shows when it has
+//                   created the alias, with the name field focused as in the program
 // Usage: brenmoor_startup_baseline [options] [path]
 
 #include "app/ShellExtSettings.h"
@@ -22,6 +25,7 @@
 #include <QApplication>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QWidget>
 #include <cstring>
@@ -86,6 +90,14 @@ int main(int argc, char* argv[]) {
                         QStringLiteral("Brenmoor has been successfully setup."), QMessageBox::Ok);
         box.exec();
         return 0;
+    }
+    if (with.contains("create-box")) {
+        ui.txtName->setFocus();
+        QObject::connect(ui.btnCreate, &QPushButton::clicked, &window, [] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), QStringLiteral("Alias Created."),
+                            QMessageBox::Ok);
+            box.exec();
+        });
     }
     window.show();
     return QApplication::exec();
