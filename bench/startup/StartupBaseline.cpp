@@ -1,11 +1,15 @@
 // The floor that Brenmoor's start-up is measured against: a Qt window with the same
-// controls, built from the same description and pictures, and, without a path, the same
-// information box in its place, with none of the program's own work (no font file, no
-// registration, no desktop check, no arguments read beyond their number).
+// controls at the same places, built from the same description, and, without a path, the
+// same information box in its place, with none of the program's own work (no font file, no
+// pictures, no registration, no desktop check, no list rows, no arguments read beyond their
+// number).
 //
 // Options add one piece of the program's work at a time, each by the program's own code, so
 // that the cost of each can be measured apart:
 //   --font          the window's face, read from its font file
+//   --pictures      the window's picture and icon, read from the program's resources
+//   --lists         the drop-down rows' style and delegate, made before the window (as every
+//                   start once did; the program now makes them when a list first opens)
 //   --registration  the .gdb type written to the registry store
 //   --desktop       the desktop's files compared (and written when they differ)
 //   --sound         the event sounds' libraries loaded before the window (as every start
@@ -23,10 +27,13 @@
 #include "registry/RegFileStore.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLibrary>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSet>
+#include <QStyledItemDelegate>
 #include <QWidget>
 #include <cstring>
 
@@ -51,11 +58,14 @@ void registerType(QObject* owner) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    Q_INIT_RESOURCE(brenmoor);
     QSet<QByteArray> with;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         with << QByteArray(argv[first] + 2);
+    }
+    // Without the resources the window's description names pictures that are not there.
+    if (with.contains("pictures")) {
+        Q_INIT_RESOURCE(brenmoor);
     }
     const bool withPath = first < argc;
     int qtArgc = 1;
@@ -74,6 +84,14 @@ int main(int argc, char* argv[]) {
     Ui::TfMain ui;
     ui.setupUi(&window);
     app::fillChoices(ui);
+    if (with.contains("lists")) {
+        for (QComboBox* box : {static_cast<QComboBox*>(ui.cboPassThru), static_cast<QComboBox*>(ui.cboQryMode)}) {
+            auto* style = new QProxyStyle;
+            style->setParent(box);
+            box->setStyle(style);
+            box->setItemDelegate(new QStyledItemDelegate(box));
+        }
+    }
     if (with.contains("registration")) {
         registerType(&window);
     }
