@@ -80,6 +80,9 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
         {.name = QStringLiteral("\u00c9cole \u65e5\u672c"), .value = QStringLiteral("tab\there")},
         {.name = QStringLiteral("quote\"in"), .value = QStringLiteral("bell\u0007 and \u0085 and \u2028")},
         {.name = QStringLiteral("eq=sign"), .value = QStringLiteral("C:\\plain\\path;x\";")},
+        {.name = QStringLiteral(" lead only"), .value = QStringLiteral("trail only ")},
+        {.name = QStringLiteral("trail only "), .value = QStringLiteral(" lead only")},
+        {.name = QStringLiteral("ends in a backslash"), .value = QStringLiteral("C:\\tables\\")},
     };
     Result<Engine> engine = Engine::start(path, 65001);
     ASSERT_TRUE(engine.ok());
@@ -104,6 +107,19 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
         EXPECT_EQ(a.parameters[0].second, cases[i].value);
         EXPECT_EQ(a.parameters[1].second, QString());
     }
+
+    // The names as keys: a key's line must read neither as a comment nor as a section. (A
+    // parameter string cannot carry a key with ";", so they go to the file directly.)
+    EngineConfig config;
+    QList<Alias> keyed;
+    for (const Case& c : cases) {
+        keyed.append(
+            {.name = QStringLiteral("K") + c.name, .type = QStringLiteral("T"), .parameters = {{c.name, c.value}}});
+        config.append(keyed.last());
+    }
+    EngineConfig back;
+    ASSERT_TRUE(back.parse(config.bytes()));
+    EXPECT_EQ(back.aliases(), keyed);
 }
 
 // Half of a surrogate pair has no UTF-8 bytes: written as it is, it would come back as "?".
@@ -112,7 +128,8 @@ TEST(EngineConfigTest, HalfASurrogatePairReadsBackExactly) {
     const QString halves = QString(QChar(0xd800)) + QStringLiteral("a") + QChar(0xdc00) + smile + QChar(0xd83d);
     const Alias alias{.name = QStringLiteral("A") + halves,
                       .type = QStringLiteral("T"),
-                      .parameters = {{QStringLiteral("K") + halves, halves}}};
+                      .parameters = {{QStringLiteral("K") + halves, halves},
+                                     {QStringLiteral("L"), QChar(0xdc00) + QStringLiteral("x")}}};
     EngineConfig config;
     config.append(alias);
     EXPECT_TRUE(config.bytes().contains("\\ud800a\\udc00" + smile.toUtf8() + "\\ud83d"));
