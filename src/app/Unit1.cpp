@@ -20,6 +20,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -239,6 +240,23 @@ void TfMain::FormCreate() {
     lblDatabase->SetCaption(brenmoor::core::databasepath::resolved(argument, QDir::currentPath()));
     cboPassThru->setCurrentIndex(brenmoor::engine::interbasealias::DefaultPassThruMode);
     cboQryMode->setCurrentIndex(brenmoor::engine::interbasealias::DefaultQueryMode);
+}
+
+void TfMain::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (m_painted) {
+        return;
+    }
+    m_painted = true;
+    // Once the first frame is out, the engine reads and parses its configuration while the
+    // user types, rather than after Alt+A. A failure is left for Alt+A, which opens the
+    // session again and reports it; nothing may leave an event handler.
+    QTimer::singleShot(0, this, [this] {
+        try {
+            m_services.session.Open();
+        } catch (...) {
+        }
+    });
 }
 
 void fillChoices(Ui::TfMain& form) {

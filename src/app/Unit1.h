@@ -60,6 +60,9 @@ public slots:
     void btnCancelClick();
     void btnCreateClick();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void CreateAlias();
     void applyLayout();
@@ -76,6 +79,7 @@ private:
     // Pending events are handled before "Alias Created." is shown; a second click waiting
     // among them must not start a second creation.
     bool m_creating = false;
+    bool m_painted = false;
 };
 
 } // namespace brenmoor::app
