@@ -41,6 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.path = "/srv//db/./shop.gdb", .form = Form::Absolute},
         Case{.path = R"(C:\Data\Sales\shop.gdb)", .form = Form::OtherSystem},
         Case{.path = "c:/data/shop.gdb", .form = Form::OtherSystem}, Case{.path = "Z:/", .form = Form::OtherSystem},
+        Case{.path = R"(A:\x.gdb)", .form = Form::OtherSystem}, Case{.path = "a:/x.gdb", .form = Form::OtherSystem},
+        Case{.path = "z:/x.gdb", .form = Form::OtherSystem},
         Case{.path = R"(\\server\share\db\shop.gdb)", .form = Form::OtherSystem},
         // On a server: a host of two characters or more, a port from 0 to 65535 or a service,
         // IPv6 in brackets, and the protocols' prefixes.
