@@ -34,7 +34,9 @@ bool isPortOrService(QStringView text) {
         return false;
     }
     const bool digitsOnly = std::all_of(text.begin(), text.end(), [](QChar c) { return isDigit(c.unicode()); });
-    return !digitsOnly || (text.size() <= 5 && text.toInt() <= 65535);
+    bool number = false;
+    const uint port = text.toUInt(&number);
+    return !digitsOnly || (number && port <= 65535);
 }
 
 // Hexadecimal groups and colons (one at least), perhaps an IPv4 tail, perhaps "%" and a zone.
