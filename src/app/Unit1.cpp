@@ -248,10 +248,14 @@ void TfMain::paintEvent(QPaintEvent* event) {
         return;
     }
     m_painted = true;
-    // Once the first frame is out, the engine reads and parses its configuration while the
-    // user types, rather than after Alt+A. A failure is left for Alt+A, which opens the
-    // session again and reports it; nothing may leave an event handler.
+    // Once the first frame is out, what Alt+A would load first is loaded while the user types:
+    // the hourglass's picture (the cursor theme's file is several megabytes; set and taken back
+    // in one go, it is never seen), and the engine's configuration, read and parsed. A failure
+    // to open is left for Alt+A, which opens the session again and reports it; nothing may
+    // leave an event handler.
     QTimer::singleShot(0, this, [this] {
+        setCursor(Qt::WaitCursor);
+        unsetCursor();
         try {
             m_services.session.Open();
         } catch (...) {
