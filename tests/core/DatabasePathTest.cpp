@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.path = ":shop.gdb", .form = Form::Relative, .resolved = "/home/ann/:shop.gdb"},
         Case{.path = ":/shop.gdb", .form = Form::Relative, .resolved = "/home/ann/:/shop.gdb"},
         Case{.path = "C:shop.gdb", .form = Form::Relative, .resolved = "/home/ann/C:shop.gdb"},
+        Case{.path = "C:", .form = Form::Relative, .resolved = "/home/ann/C:"},
         Case{.path = R"(1:\shop.gdb)", .form = Form::Relative, .resolved = R"(/home/ann/1:\shop.gdb)"},
         Case{.path = "\xf0\x9d\x94\xa1:/shop.gdb",
              .form = Form::Relative,
