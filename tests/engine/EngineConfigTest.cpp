@@ -94,6 +94,11 @@ TEST(EngineConfigTest, AwkwardNamesAndValuesReadBackExactly) {
     }
     ASSERT_EQ(failureOf(engine.value().saveConfig()), QString());
     EXPECT_TRUE(ScratchHome::readFile(path).startsWith(foreign));
+    // A blank at either end is quoted: other readers of such files drop it.
+    for (const char* line : {"\n[\" lead only\"]\n", "\nSERVER NAME=\"trail only \"\n", "\n[\"trail only \"]\n",
+                             "\nSERVER NAME=\" lead only\"\n"}) {
+        EXPECT_TRUE(ScratchHome::readFile(path).contains(line)) << line;
+    }
 
     const QList<Alias> aliases = aliasesIn(path);
     ASSERT_EQ(aliases.size(), cases.size() + 1);
