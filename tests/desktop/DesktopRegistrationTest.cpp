@@ -354,8 +354,7 @@ TEST_F(DesktopSync, ACacheToolThatFailsOrIsMissingIsNamed) {
         QFile::remove(data(QLatin1String(c.cache)));
 
         EXPECT_FALSE(sync(Mode::SetUp));
-        EXPECT_EQ(m_error,
-                  QStringLiteral("The file type could not be registered with the desktop: ") + c.reason);
+        EXPECT_EQ(m_error, QStringLiteral("The file type could not be registered with the desktop: ") + c.reason);
         standIn(QLatin1String(c.tool), working.mid(working.indexOf('\n') + 1));
         ASSERT_TRUE(sync(Mode::SetUp)) << m_error.toStdString();
         EXPECT_TRUE(QFile::exists(data(QLatin1String(c.cache))));
