@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{.path = "[::1]/3095:/srv/shop.gdb", .form = Form::Server},
         Case{.path = "[fe80::1%eth0]/gds_db:shop.gdb", .form = Form::Server},
         Case{.path = "[::ffff:127.0.0.1]:shop.gdb", .form = Form::Server},
+        Case{.path = "[::a]:shop.gdb", .form = Form::Server}, Case{.path = "[::A]:shop.gdb", .form = Form::Server},
+        Case{.path = "[::F]:shop.gdb", .form = Form::Server},
         Case{.path = "inet://dbhost/srv/shop.gdb", .form = Form::Server},
         Case{.path = "inet:/dbhost/shop.gdb", .form = Form::Server}, // a host named inet
         Case{.path = "inet4://dbhost:3095/srv/shop.gdb", .form = Form::Server},
@@ -70,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a port beyond 65535, an empty port, a bracket left open or holding no address.
         Case{.path = ":shop.gdb", .form = Form::Relative, .resolved = "/home/ann/:shop.gdb"},
         Case{.path = ":/shop.gdb", .form = Form::Relative, .resolved = "/home/ann/:/shop.gdb"},
+        Case{.path = ":db:shop.gdb", .form = Form::Relative, .resolved = "/home/ann/:db:shop.gdb"},
         Case{.path = "C:shop.gdb", .form = Form::Relative, .resolved = "/home/ann/C:shop.gdb"},
         Case{.path = "C:", .form = Form::Relative, .resolved = "/home/ann/C:"},
         Case{.path = R"(1:\shop.gdb)", .form = Form::Relative, .resolved = R"(/home/ann/1:\shop.gdb)"},
