@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+#include <utility>
 #include <algorithm>
 #include <memory>
 #include <optional>
@@ -237,9 +238,12 @@ void HighDpiTest::pictureStaysSharp() {
         QCOMPARE(icon.availableSizes().contains(QSize(side, side)), side <= 32 || scaled);
     }
     if (scaled) {
-        const QImage designed = icon.pixmap(QSize(32, 32), 1.0).toImage();
-        QCOMPARE(icon.pixmap(QSize(64, 64), 1.0).toImage(),
-                 designed.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        // Each enlarged from the largest designed picture whose side divides its own.
+        for (const auto& [side, from] : {std::pair{48, 16}, {64, 32}, {96, 32}, {128, 32}}) {
+            const QImage designed = icon.pixmap(QSize(from, from), 1.0).toImage();
+            QCOMPARE(icon.pixmap(QSize(side, side), 1.0).toImage(),
+                     designed.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        }
     }
 }
 

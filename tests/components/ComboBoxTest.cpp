@@ -23,7 +23,8 @@ void ComboBoxTest::rowsAreMadeWhenAListFirstOpens_data() {
 }
 
 // Nothing of the rows is built for a window that shows its boxes closed; once open, a box's
-// rows are as high as it says, and the window's boxes share one style, owned by the window.
+// rows are as high as it says, its list is below it, and the window's boxes share one style,
+// owned by the window.
 // A box that sets no height keeps the style's rows.
 void ComboBoxTest::rowsAreMadeWhenAListFirstOpens() {
     QFETCH(int, itemHeight);
@@ -47,6 +48,8 @@ void ComboBoxTest::rowsAreMadeWhenAListFirstOpens() {
         for (int row = 0; row < box->count(); ++row) {
             QCOMPARE(box->view()->visualRect(box->model()->index(row, 0)).height(), itemHeight);
         }
+        // Below the box, sharing at most its bottom edge.
+        QVERIFY(box->view()->window()->geometry().top() >= box->mapToGlobal(box->rect().bottomLeft()).y());
         box->hidePopup();
     }
     const QList<QStyle*> styles = window.findChildren<QStyle*>(QString(), Qt::FindDirectChildrenOnly);
