@@ -21,10 +21,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
-#include <utility>
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 using namespace brenmoor::app;
 using brenmoor::platform::Dialogs;
