@@ -61,8 +61,9 @@ public:
     Result<> canWrite() const;
 
     // Lets change decide on the file as read without the lock: an unchanged file costs one
-    // read. Only when it asks for a write is the lock taken, the file read again and change
-    // asked again, and its answer written atomically. Folders on the path are created for the
+    // read. Only when it asks for a write is the lock taken and the file read again; change is
+    // asked again only when the file differs from that first look (else its first answer
+    // stands), and the answer is written atomically. Folders on the path are created for the
     // write. The value tells whether the file was written. Once locked, it removes the
     // temporary files that writers of this file killed while writing left beside it.
     Result<bool> update(const Change& change) const;
