@@ -260,6 +260,23 @@ Result<> lockFolder(const QString& target, const QString& dir, Descriptor& folde
     return {};
 }
 
+// Whether the open file holds exactly bytes, read in small pieces: the same file read whole
+// again costs a fresh buffer, whose page faults take longer than the reading itself.
+bool holds(QFile& file, const QByteArray& bytes) {
+    char piece[1 << 16];
+    qsizetype at = 0;
+    for (;;) {
+        const qint64 n = file.read(piece, sizeof piece);
+        if (n <= 0) {
+            return n == 0 && at == bytes.size();
+        }
+        if (n > bytes.size() - at || std::memcmp(piece, bytes.constData() + at, size_t(n)) != 0) {
+            return false;
+        }
+        at += n;
+    }
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::move(path)), m_ops(std::move(ops)) {
@@ -270,19 +287,27 @@ AtomicFile::AtomicFile(QString path, std::shared_ptr<Ops> ops) : m_path(std::mov
 }
 
 Result<AtomicFile::Snapshot> AtomicFile::read() const {
-    Snapshot out;
     QFile file(m_path);
     if (!file.exists()) {
-        return out;
+        m_seen = {};
+        return m_seen;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto cannotRead = [&] {
         return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
+    };
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        return cannotRead();
     }
+    if (m_seen.exists && file.size() == m_seen.bytes.size() && holds(file, m_seen.bytes)) {
+        return m_seen;
+    }
+    Snapshot out;
     out.exists = true;
-    out.bytes = file.readAll();
+    out.bytes = file.seek(0) ? file.readAll() : QByteArray();
     if (file.error() != QFileDevice::NoError) {
-        return fail(QStringLiteral("%1: cannot read: %2").arg(QDir::toNativeSeparators(m_path), file.errorString()));
+        return cannotRead();
     }
+    m_seen = out;
     return out;
 }
 
@@ -335,6 +360,7 @@ Result<bool> AtomicFile::update(const Change& change) const {
     if (Result<> replaced = replaceAtomically(*m_ops, target, folder.fd, *edit.value()); !replaced) {
         return replaced.error();
     }
+    m_seen = {true, *edit.value()};
     return true;
 }
 

@@ -53,7 +53,8 @@ public:
     // the link stays and the file it points at gets the new content.
     const QString& path() const { return m_path; }
 
-    // Reads the whole file without taking the lock (the file is never half written).
+    // Reads the whole file without taking the lock (the file is never half written). Bytes the
+    // same as the last read or write gave are handed out again, not copied.
     Result<Snapshot> read() const;
 
     // Whether this process may replace the file: the file itself when it exists, else the
@@ -76,6 +77,7 @@ public:
 private:
     QString m_path;
     std::shared_ptr<Ops> m_ops;
+    mutable Snapshot m_seen; // the file as last read or written here
 };
 
 } // namespace brenmoor::core

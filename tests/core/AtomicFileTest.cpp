@@ -521,4 +521,52 @@ TEST_F(AtomicFileTest, LooksWithoutTheLockAndDecidesAgainUnderIt) {
     }
 }
 
+// A read hands out again the bytes it last read or wrote when the file still holds them, and
+// the file's own bytes after any change: at either end, at both sides of a 64 KiB piece, one
+// byte more or less, emptied or removed.
+TEST_F(AtomicFileTest, ReadGivesTheBytesOnDiskWhateverItLastSaw) {
+    const QByteArray base(3 * 65536 + 5, 'a');
+    const auto changedAt = [&](qsizetype at) { return QByteArray(base).replace(at, 1, "b"); };
+    const std::optional<QByteArray> missing;
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> after; // the file's bytes, or no file
+    };
+    const Case cases[] = {
+        {"the first byte", changedAt(0)},
+        {"the last byte of a piece", changedAt(65535)},
+        {"the first byte of the next", changedAt(65536)},
+        {"the last byte", changedAt(base.size() - 1)},
+        {"one byte more", base + "a"},
+        {"one byte less", base.chopped(1)},
+        {"emptied", QByteArray()},
+        {"removed", missing},
+    };
+    for (const bool wroteIt : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (wroteIt ? ", after its own write" : ", after a read"));
+            ScratchHome::writeFile(file, wroteIt ? "other\n" : base);
+            const AtomicFile atomic(file);
+            const Result<AtomicFile::Snapshot> first = atomic.read();
+            ASSERT_TRUE(first.ok());
+            if (wroteIt) {
+                ASSERT_TRUE(atomic.update(writeNew(base)).ok());
+            }
+            const Result<AtomicFile::Snapshot> again = atomic.read();
+            ASSERT_TRUE(again.ok());
+            EXPECT_EQ(again.value().bytes, base);
+            EXPECT_TRUE(again.value().bytes.isSharedWith(wroteIt ? base : first.value().bytes)); // not copied again
+
+            QFile::remove(file);
+            if (c.after) {
+                ScratchHome::writeFile(file, *c.after);
+            }
+            const Result<AtomicFile::Snapshot> now = atomic.read();
+            ASSERT_TRUE(now.ok());
+            EXPECT_EQ(now.value().exists, c.after.has_value());
+            EXPECT_EQ(now.value().bytes, c.after.value_or(QByteArray()));
+        }
+    }
+}
+
 } // namespace
