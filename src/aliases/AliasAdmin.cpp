@@ -15,6 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
+#include <variant>
 
 namespace brenmoor::aliases::aliasadmin {
 
@@ -37,6 +39,7 @@ struct Invocation {
     const QCommandLineParser& parser;
     ConfigChoice config;
     bool json = false;
+    bool all = false; // every alias instead of the one named
     QTextStream& out;
     QTextStream& err;
 };
@@ -175,26 +178,104 @@ int remove(const Invocation& call) {
     return removed ? Success : failure(call.err, removed.error());
 }
 
-int test(const Invocation& call) {
-    const std::optional<Alias> alias = namedAlias(call);
-    if (!alias) {
-        return Failure;
-    }
-    const core::Result<> opened = connectioncheck::run(*alias, call.json, call.out, call.err);
-    return opened ? Success : failure(call.err, opened.error());
+// The facts of an open on one line: who opened what and how fast, then the versions and the
+// database's settings, as a database administrator reads them.
+QString factsLine(const Alias& alias, const connectioncheck::Facts& f) {
+    return QStringLiteral("%1: %2 opened as %3 in %4 ms; %5 engine %6, client library %7, on-disk structure %8, "
+                          "page size %9, dialect %10, character set %11, forced writes %12, created %13, owner %14")
+        .arg(controlpictures::shown(alias.name), controlpictures::shown(alias.parameter(QStringLiteral("SERVER NAME"))),
+             controlpictures::shown(f.user), QString::number(qRound(f.openMs)),
+             f.onServer ? QStringLiteral("server") : QStringLiteral("embedded"), f.engineVersion, f.clientVersion,
+             f.onDiskStructure, QString::number(f.pageSize))
+        .arg(f.dialect)
+        .arg(controlpictures::shown(f.characterSet), f.forcedWrites ? QStringLiteral("on") : QStringLiteral("off"),
+             f.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), controlpictures::shown(f.owner));
 }
 
-// The two modes add takes, each with the window's list of choices.
+QJsonObject testJson(const Alias& alias,
+                     const std::variant<connectioncheck::Facts, connectioncheck::Refusal>& outcome) {
+    QJsonObject object{{QStringLiteral("name"), alias.name},
+                       {QStringLiteral("database"), alias.parameter(QStringLiteral("SERVER NAME"))}};
+    if (const auto* refused = std::get_if<connectioncheck::Refusal>(&outcome)) {
+        object.insert(QStringLiteral("error"),
+                      QJsonObject{{QStringLiteral("message"), refused->reason},
+                                  {QStringLiteral("sqlCode"),
+                                   refused->sqlCode ? QJsonValue(*refused->sqlCode) : QJsonValue(QJsonValue::Null)}});
+        return object;
+    }
+    const auto& f = std::get<connectioncheck::Facts>(outcome);
+    object.insert(QStringLiteral("user"), f.user);
+    object.insert(QStringLiteral("engine"), f.onServer ? QStringLiteral("server") : QStringLiteral("embedded"));
+    object.insert(QStringLiteral("engineVersion"), f.engineVersion);
+    object.insert(QStringLiteral("clientVersion"), f.clientVersion);
+    object.insert(QStringLiteral("onDiskStructure"), f.onDiskStructure);
+    object.insert(QStringLiteral("pageSize"), f.pageSize);
+    object.insert(QStringLiteral("dialect"), f.dialect);
+    object.insert(QStringLiteral("characterSet"), f.characterSet);
+    object.insert(QStringLiteral("forcedWrites"), f.forcedWrites);
+    object.insert(QStringLiteral("created"), f.created.toString(Qt::ISODate));
+    object.insert(QStringLiteral("owner"), f.owner);
+    object.insert(QStringLiteral("openMs"), std::round(f.openMs * 10) / 10);
+    return object;
+}
+
+// Opens the alias's database and prints what it found, its line at once (a line a failure, on
+// err under the alias's name), unless json gathers it. True when it opened.
+bool tested(const Invocation& call, const Alias& alias, QJsonArray* json) {
+    const std::variant<connectioncheck::Facts, connectioncheck::Refusal> outcome =
+        connectioncheck::open(alias, call.err);
+    if (json) {
+        json->append(testJson(alias, outcome));
+    }
+    if (const auto* refused = std::get_if<connectioncheck::Refusal>(&outcome)) {
+        failure(call.err, QStringLiteral("%1: %2").arg(alias.name, refused->reason));
+        return false;
+    }
+    if (!json) {
+        call.out << factsLine(alias, std::get<connectioncheck::Facts>(outcome)) << '\n';
+        call.out.flush();
+    }
+    return true;
+}
+
+int test(const Invocation& call) {
+    QList<Alias> aliases;
+    if (call.all) {
+        const core::Result<engine::EngineConfig> read = readConfig(call.config);
+        if (!read) {
+            return failure(call.err, read.error());
+        }
+        aliases = read.value().aliases();
+    } else if (const std::optional<Alias> alias = namedAlias(call)) {
+        aliases.append(*alias);
+    } else {
+        return Failure;
+    }
+    QJsonArray json;
+    bool allOpened = true;
+    for (const Alias& alias : aliases) {
+        allOpened = tested(call, alias, call.json ? &json : nullptr) && allOpened;
+    }
+    if (call.json) {
+        printJson(call.out, call.all ? QJsonDocument(json) : QJsonDocument(json.at(0).toObject()));
+    }
+    return allOpened ? Success : Failure;
+}
+
+// The two modes add takes, each with the parameter it sets and the window's list of choices.
 struct ModeOption {
     QString name;
+    QString parameter;
     const QStringList& (*choices)();
     int defaultChoice;
 };
 
 const QList<ModeOption>& modeOptions() {
     static const QList<ModeOption> options = {
-        {QStringLiteral("passthru"), interbasealias::passThruModes, interbasealias::DefaultPassThruMode},
-        {QStringLiteral("qrymode"), interbasealias::queryModes, interbasealias::DefaultQueryMode},
+        {QStringLiteral("passthru"), QStringLiteral("SQLPASSTHRU MODE"), interbasealias::passThruModes,
+         interbasealias::DefaultPassThruMode},
+        {QStringLiteral("qrymode"), QStringLiteral("SQLQRYMODE"), interbasealias::queryModes,
+         interbasealias::DefaultQueryMode},
     };
     return options;
 }
@@ -264,10 +345,25 @@ int add(const Invocation& call) {
     const QString user = call.parser.isSet(QStringLiteral("user")) ? call.parser.value(QStringLiteral("user"))
                                                                    : interbasealias::defaultUserName();
     const QString database = core::databasepath::resolved(call.operands.at(1), QDir::currentPath());
+    if (core::databasepath::formOf(database) == core::databasepath::Form::Absolute && QFileInfo(database).isDir()) {
+        return failure(call.err,
+                       QStringLiteral("%1 is a folder, not a database file").arg(controlpictures::shown(database)));
+    }
     try {
+        const QStringList parameters = interbasealias::parameters(database, user, modes.at(0), modes.at(1));
         engine::TSession session(call.config.path);
-        session.AddAlias(call.operands.at(0), interbasealias::driverType(),
-                         interbasealias::parameters(database, user, modes.at(0), modes.at(1)));
+        // Added first, so that a name that is taken is refused before any password is asked.
+        session.AddAlias(call.operands.at(0), interbasealias::driverType(), parameters);
+        if (call.parser.isSet(QStringLiteral("test"))) {
+            Alias alias{call.operands.at(0), interbasealias::driverType(), {}};
+            for (const QString& parameter : parameters) {
+                const qsizetype eq = parameter.indexOf(u'=');
+                alias.parameters.append({parameter.left(eq), parameter.mid(eq + 1)});
+            }
+            if (!tested(call, alias, nullptr)) {
+                return Failure;
+            }
+        }
         session.SaveConfigFile();
     } catch (const engine::EDBEngineError& error) {
         return notCreated(call.err, error.Message(), error.Line());
@@ -361,14 +457,16 @@ const QList<Command>& commands() {
          0,
          QStringLiteral("no arguments"),
          {json},
-         QStringLiteral("one line per alias: name, driver type and SERVER NAME, separated by tabs"),
+         QStringLiteral("one line per alias: name, driver type and SERVER\n"
+                        "NAME, separated by tabs"),
          list},
         {QStringLiteral("show"),
          QStringLiteral("NAME"),
          1,
          QStringLiteral("one alias name"),
          {json},
-         QStringLiteral("the alias's driver type and parameters, one KEY=VALUE per line"),
+         QStringLiteral("the alias's driver type and parameters, one\n"
+                        "KEY=VALUE per line"),
          show},
         {QStringLiteral("remove"),
          QStringLiteral("NAME"),
@@ -378,27 +476,32 @@ const QList<Command>& commands() {
          QStringLiteral("removes the alias from the configuration"),
          remove},
         {QStringLiteral("test"),
-         QStringLiteral("NAME"),
+         QStringLiteral("NAME | --all"),
          1,
-         QStringLiteral("one alias name"),
-         {json},
-         QStringLiteral("opens the alias's database as its user and prints the engine's and the\n"
-                        "file's versions (password: $ISC_PASSWORD, else asked for on a terminal)"),
+         QStringLiteral("one alias name, or --all"),
+         {json, QStringLiteral("all")},
+         QStringLiteral("opens the alias's database (--all: every alias's) as\n"
+                        "its user and prints the engine's and client's\n"
+                        "versions and the database's settings (password:\n"
+                        "$ISC_PASSWORD, else asked for on a terminal)"),
          test},
         {QStringLiteral("add"),
          QStringLiteral("NAME SERVER-NAME"),
          2,
          QStringLiteral("an alias name and its database"),
-         {QStringLiteral("user"), QStringLiteral("passthru"), QStringLiteral("qrymode")},
-         QStringLiteral("creates the alias as Brenmoor's window does, of driver type INTRBASE,\n"
-                        "for the database SERVER-NAME (a relative path made whole)"),
+         {QStringLiteral("user"), QStringLiteral("passthru"), QStringLiteral("qrymode"), QStringLiteral("test")},
+         QStringLiteral("creates the alias as Brenmoor's window does, of\n"
+                        "driver type INTRBASE, for the database SERVER-NAME\n"
+                        "(a relative path made whole); --test: only once its\n"
+                        "database opens, as test opens it"),
          add},
         {QStringLiteral("path"),
          QString(),
          0,
          QStringLiteral("no arguments"),
          {json},
-         QStringLiteral("the configuration file in use, a tab, and what chose it"),
+         QStringLiteral("the configuration file in use, a tab, and what\n"
+                        "chose it"),
          path},
     };
     return table;
@@ -423,11 +526,12 @@ QString description() {
         text += QStringLiteral("  ") + (command.name + u' ' + command.operands).trimmed().leftJustified(width + 3) +
                 QString(command.summary).replace(u'\n', indent) + u'\n';
     }
-    text += QStringLiteral("\nA NAME, and a mode of add, match without regard to letter case. Exit status: 0 on\n"
-                           "success, 1 when the alias does not exist (add: already exists), the file that --config\n"
-                           "names does not exist, the configuration cannot be read, parsed or written, test\n"
-                           "cannot open the database, add is refused, or the output cannot be written; 2 for a\n"
-                           "usage error.");
+    text += QStringLiteral("\nA NAME, and a mode of add, match without regard to letter case.\n"
+                           "Exit status: 0 on success; 1 when the alias does not exist (add: already\n"
+                           "exists), the file that --config names does not exist, the configuration\n"
+                           "cannot be read, parsed or written, test cannot open a database (--all:\n"
+                           "any one), add is refused, or the output cannot be written; 2 for a usage\n"
+                           "error.");
     return text;
 }
 
@@ -442,6 +546,32 @@ QString optionIsFor(const QString& option) {
     const QString last = names.takeLast();
     return QStringLiteral("--%1 is for %2")
         .arg(option, names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
+// What the parser refused, in the tool's words: Qt's own ("Unknown option 'frob'.") name an
+// option without its dashes and read as another program's.
+QString parseError(const QCommandLineParser& parser, const QStringList& arguments) {
+    const auto dashed = [](const QString& name) { return QLatin1String(name.size() == 1 ? "-" : "--") + name; };
+    if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty()) {
+        return QStringLiteral("unknown option \"%1\"").arg(controlpictures::shown(dashed(unknown.first())));
+    }
+    // Otherwise a value is missing at the end or given to an option that takes none: the
+    // parser has read every option by now, so each name is one it knows.
+    for (qsizetype i = 1; i < arguments.size() && arguments.at(i) != QLatin1String("--"); ++i) {
+        const QString& word = arguments.at(i);
+        if (!word.startsWith(u'-')) {
+            continue;
+        }
+        const QString name = word.mid(word.startsWith(QLatin1String("--")) ? 2 : 1).section(u'=', 0, 0);
+        const bool valued = !parser.value(name).isEmpty() || word.contains(u'=');
+        if (word.contains(u'=') && parser.values(name).isEmpty()) {
+            return QStringLiteral("%1 takes no value").arg(dashed(name));
+        }
+        if (i == arguments.size() - 1 && !valued) {
+            return QStringLiteral("%1 needs a value").arg(dashed(name));
+        }
+    }
+    return parser.errorText();
 }
 
 int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
@@ -461,23 +591,21 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     QCommandLineOption completeValues(QStringLiteral("complete-value"), QString(), QStringLiteral("option"));
     completeValues.setFlags(QCommandLineOption::HiddenFromHelp);
     // The options a command accepts of its own (Command::options).
-    const QList<ModeOption>& modes = modeOptions();
-    const QList<QCommandLineOption> commandOptions = {
+    QList<QCommandLineOption> commandOptions = {
         QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON.")),
+        QCommandLineOption(QStringLiteral("all"), QStringLiteral("test: every alias.")),
+        QCommandLineOption(QStringLiteral("test"), QStringLiteral("add: open the database first.")),
         QCommandLineOption(QStringLiteral("user"),
                            QStringLiteral("add: the USER NAME (default: %1).").arg(interbasealias::defaultUserName()),
                            QStringLiteral("name")),
-        QCommandLineOption(
-            modes.at(0).name,
-            QStringLiteral("add: the SQLPASSTHRU MODE, %1 (default: %2).")
-                .arg(choicesText(modes.at(0).choices()), modes.at(0).choices().at(modes.at(0).defaultChoice)),
-            QStringLiteral("mode")),
-        QCommandLineOption(
-            modes.at(1).name,
-            QStringLiteral("add: the SQLQRYMODE, %1 (default: %2).")
-                .arg(choicesText(modes.at(1).choices()), modes.at(1).choices().at(modes.at(1).defaultChoice)),
-            QStringLiteral("mode")),
     };
+    for (const ModeOption& mode : modeOptions()) {
+        commandOptions.append(QCommandLineOption(
+            mode.name,
+            QStringLiteral("add: the %1, %2 (default: %3).")
+                .arg(mode.parameter, choicesText(mode.choices()), mode.choices().at(mode.defaultChoice)),
+            QStringLiteral("mode")));
+    }
     parser.addOptions({help, version, config, completeNames, completeValues});
     parser.addOptions(commandOptions);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands above"));
@@ -486,7 +614,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
 
     // parse(), not process(): process() exits with 1 on a usage error, which means failure here.
     if (!parser.parse(arguments)) {
-        return usage(err, parser.errorText());
+        return usage(err, parseError(parser, arguments));
     }
     if (parser.isSet(help)) {
         // The parser names the program by the path it was started by; the help names it plainly.
@@ -523,7 +651,8 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
         return usage(err, name.isEmpty() ? QStringLiteral("a command is missing")
                                          : QStringLiteral("unknown command \"%1\"").arg(controlpictures::shown(name)));
     }
-    if (positional.size() != command->operandCount) {
+    // --all stands for the name.
+    if (positional.size() != (parser.isSet(QStringLiteral("all")) ? 0 : command->operandCount)) {
         return usage(err, QStringLiteral("%1 takes %2").arg(command->name, command->takes));
     }
     for (const QCommandLineOption& option : commandOptions) {
@@ -532,7 +661,8 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
             return usage(err, optionIsFor(optionName));
         }
     }
-    return command->run(Invocation{positional, parser, choice, parser.isSet(QStringLiteral("json")), out, err});
+    return command->run(Invocation{positional, parser, choice, parser.isSet(QStringLiteral("json")),
+                                   parser.isSet(QStringLiteral("all")), out, err});
 }
 
 } // namespace

@@ -5,16 +5,13 @@
 #include "engine/InterbaseAlias.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <clocale>
 #include <dlfcn.h>
-#include <langinfo.h>
 #include <optional>
 #include <termios.h>
 #include <unistd.h>
@@ -30,12 +27,19 @@ using engine::Alias;
 const QString driverName = QStringLiteral("QIBASE");
 const QString connectionName = QStringLiteral("brenmoor-aliases test");
 
+// What the prompt gave: nothing without a terminal, a password, or nothing when the user ended
+// the input (Ctrl-D) instead.
+struct Prompted {
+    bool onTerminal = false;
+    std::optional<QString> password;
+};
+
 // One line from the terminal on standard input, read with its echo off. The echo goes off
 // before the prompt shows, so that nothing typed after the prompt is echoed or thrown away.
-std::optional<QString> promptedPassword(const QString& prompt, QTextStream& err) {
+Prompted promptedPassword(const QString& prompt, QTextStream& err) {
     termios saved{};
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &saved) != 0) {
-        return std::nullopt;
+        return {};
     }
     termios silent = saved;
     silent.c_lflag &= ~tcflag_t(ECHO);
@@ -44,13 +48,18 @@ std::optional<QString> promptedPassword(const QString& prompt, QTextStream& err)
     err.flush();
     QByteArray line;
     char c = 0;
-    while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n') {
+    bool ended = true;
+    while (read(STDIN_FILENO, &c, 1) == 1) {
+        if (c == '\n') {
+            ended = false;
+            break;
+        }
         line += c;
     }
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     err << '\n';
     err.flush();
-    return QString::fromLocal8Bit(line);
+    return {true, ended ? std::nullopt : std::optional(QString::fromLocal8Bit(line))};
 }
 
 // A driver whose library cannot be loaded makes Qt warn on stderr; the reason is printed instead.
@@ -62,21 +71,11 @@ QSqlDatabase addDatabaseQuietly() {
     return database;
 }
 
-struct Opened {
-    QString user;
-    QString engineVersion;
-    QString onDiskStructure;
-};
-
-// The reason under the alias's name, on one line: the caller prints it as every other failure.
-core::Error fail(const Alias& alias, const QString& reason) {
-    return core::fail(QStringLiteral("%1: %2").arg(alias.name, reason));
-}
-
 // The client library that the driver loaded, by the name it links: its series and its folder,
 // beside which Debian keeps each series' root (/usr/lib/<arch>/firebird/<series>).
 struct Client {
     QString series;
+    QString version; // with its build: "3.0.11.33637"
     QString libraryFolder;
 };
 
@@ -94,11 +93,14 @@ std::optional<Client> loadedClient() {
     if (version != nullptr && dladdr(reinterpret_cast<void*>(version), &info) != 0 && info.dli_fname != nullptr) {
         char text[256] = {};
         version(text);
-        static const QRegularExpression series(QStringLiteral(R"( Firebird (\d+\.\d+)$)"));
+        // Its first two numbers are InterBase's too: Firebird's own version is the series, then the
+        // release and the build.
+        static const QRegularExpression series(QStringLiteral(R"(-V\d+\.\d+\.(\d+\.\d+) Firebird (\d+\.\d+)$)"));
         const QRegularExpressionMatch match = series.match(QString::fromLatin1(text));
         if (match.hasMatch()) {
             Client c;
-            c.series = match.captured(1);
+            c.series = match.captured(2);
+            c.version = c.series + u'.' + match.captured(1);
             c.libraryFolder =
                 QFileInfo(QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath()).canonicalFilePath();
             client = c;
@@ -202,15 +204,26 @@ QString onDiskStructureAdvice(const QString& message, const Installation& instal
 
 } // namespace
 
-QString engineMessage(const QString& message, const QString& code, bool onServer, const Installation& installation) {
+QString engineMessage(const QString& message, const QString& code, const Attempt& attempt,
+                      const Installation& installation) {
     QString advice;
     if (code == QLatin1String("-820")) {
         advice = onDiskStructureAdvice(message, installation);
-    } else if (!onServer && message.startsWith(QLatin1String("Unable to complete network request")) &&
-               !installation.clientSeries.isEmpty() && !installation.hasEngine(installation.clientSeries)) {
-        advice = QStringLiteral("no embedded engine opened the local file: it is in the Debian package "
-                                "firebird%1-server-core")
-                     .arg(installation.clientSeries);
+    } else if (message.startsWith(QLatin1String("Unable to complete network request"))) {
+        // A local name with a colon reads to the client as a server's: the engine was not asked.
+        if (!attempt.onServer && !attempt.database.contains(u':') && !installation.clientSeries.isEmpty() &&
+            !installation.hasEngine(installation.clientSeries)) {
+            advice = QStringLiteral("no embedded engine opened the local file: it is in the Debian package "
+                                    "firebird%1-server-core")
+                         .arg(installation.clientSeries);
+        }
+    } else if (!attempt.withPassword && message.startsWith(QLatin1String("Your user name and password are not"))) {
+        advice =
+            QStringLiteral("no password was given: set ISC_PASSWORD, or run test on a terminal to be asked for it");
+    } else if (message.contains(QLatin1String("operating system directive access failed")) &&
+               message.contains(QLatin1String("Permission denied"))) {
+        advice = QStringLiteral("the engine's lock folder is another user's: set FIREBIRD_LOCK to a folder of your "
+                                "own, as FIREBIRD_LOCK=$XDG_RUNTIME_DIR/firebird");
     }
     return advice.isEmpty() ? message : QStringLiteral("%1 (%2)").arg(message, advice);
 }
@@ -219,102 +232,118 @@ QString engineMessage(const QString& message, const QString& code, bool onServer
 
 namespace {
 
-// The engine's message for a failure of the driver: the client is loaded by now.
-QString engineMessage(const QSqlError& error, bool onServer) {
-    return detail::engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
-                                 error.nativeErrorCode(), onServer, installation());
+// A refusal that is not the engine's.
+Refusal refused(QString reason) {
+    return {std::move(reason), std::nullopt};
+}
+
+// The engine's refusal for a failure of the driver: the client is loaded by now.
+Refusal refusal(const QSqlError& error, const detail::Attempt& attempt) {
+    bool isCode = false;
+    const int code = error.nativeErrorCode().toInt(&isCode);
+    return {detail::engineMessage(error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                                  error.nativeErrorCode(), attempt, installation()),
+            isCode && code != 0 ? std::optional(code) : std::nullopt};
+}
+
+// One row: the engine's own facts, and the database's from its monitoring table. A time with a
+// zone (Firebird 4) is read as the session's time, as isql-fb shows it.
+const QString factsQuery = QStringLiteral(
+    "SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION'), CURRENT_USER, m.MON$ODS_MAJOR, m.MON$ODS_MINOR, "
+    "m.MON$PAGE_SIZE, m.MON$SQL_DIALECT, d.RDB$CHARACTER_SET_NAME, m.MON$FORCED_WRITES, "
+    "CAST(m.MON$CREATION_DATE AS TIMESTAMP), m.MON$OWNER FROM MON$DATABASE m CROSS JOIN RDB$DATABASE d");
+
+// Opens the database as the user with the password, and reads the facts; the open is timed alone.
+std::variant<Facts, Refusal> openAndRead(QSqlDatabase& db, const QString& database, const QString& user,
+                                         const std::optional<QString>& password, bool onServer) {
+    const detail::Attempt attempt{database, onServer, password.has_value()};
+    db.setDatabaseName(database);
+    db.setUserName(user);
+    db.setPassword(password.value_or(QString()));
+    QElapsedTimer clock;
+    clock.start();
+    if (!db.open()) {
+        return refusal(db.lastError(), attempt);
+    }
+    Facts facts;
+    facts.openMs = double(clock.nsecsElapsed()) / 1e6;
+    facts.onServer = onServer;
+    QSqlQuery query(db);
+    if (!query.exec(factsQuery) || !query.next()) {
+        return refusal(query.lastError(), attempt);
+    }
+    facts.engineVersion = query.value(0).toString();
+    facts.user = query.value(1).toString().trimmed();
+    facts.onDiskStructure = QStringLiteral("%1.%2").arg(query.value(2).toInt()).arg(query.value(3).toInt());
+    facts.pageSize = query.value(4).toInt();
+    facts.dialect = query.value(5).toInt();
+    facts.characterSet = query.value(6).isNull() ? QStringLiteral("NONE") : query.value(6).toString().trimmed();
+    facts.forcedWrites = query.value(7).toInt() != 0;
+    facts.created = query.value(8).toDateTime();
+    facts.owner = query.value(9).toString().trimmed();
+    if (const std::optional<Client> client = loadedClient()) {
+        facts.clientVersion = client->version;
+    }
+    return facts;
 }
 
 } // namespace
 
-core::Result<> run(const Alias& alias, bool json, QTextStream& out, QTextStream& err) {
+std::variant<Facts, Refusal> open(const Alias& alias, QTextStream& err) {
     const QString intrbase = engine::interbasealias::driverType();
     if (alias.type.compare(intrbase, Qt::CaseInsensitive) != 0) {
-        return fail(
-            alias,
+        return refused(
             QStringLiteral("a %1 alias names no database server; test opens %2 aliases").arg(alias.type, intrbase));
     }
     const QString database = alias.parameter(QStringLiteral("SERVER NAME"));
     const QString user = alias.parameter(QStringLiteral("USER NAME"));
     if (database.isEmpty()) {
-        return fail(alias, QStringLiteral("the alias has no SERVER NAME"));
+        return refused(QStringLiteral("the alias has no SERVER NAME"));
     }
     if (user.isEmpty()) {
-        return fail(alias, QStringLiteral("the alias has no USER NAME"));
+        return refused(QStringLiteral("the alias has no USER NAME"));
     }
     // The client here would take a drive letter for a server's name and look it up on the network.
     const core::databasepath::Form form = core::databasepath::formOf(database);
     if (form == core::databasepath::Form::OtherSystem) {
-        return fail(alias,
-                    QStringLiteral("%1 is a path in another system's form (a drive or a network share), which no "
-                                   "engine here can open: the alias needs this system's path, or server:path")
-                        .arg(database));
+        return refused(QStringLiteral("%1 is a path in another system's form (a drive or a network share), which no "
+                                      "engine here can open: the alias needs this system's path, or server:path")
+                           .arg(database));
     }
     if (!QSqlDatabase::isDriverAvailable(driverName)) {
-        return fail(alias, QStringLiteral("Qt's Firebird driver (QIBASE) is not installed: it is in the Debian package "
-                                          "libqt6sql6-ibase"));
+        return refused(QStringLiteral(
+            "Qt's Firebird driver (QIBASE) is not installed: it is in the Debian package libqt6sql6-ibase"));
     }
 
     const bool onServer = form == core::databasepath::Form::Server;
-    // Qt hands the client the name in UTF-8 whatever the locale, and the client reads it in the
-    // locale's character set: under one that is not UTF-8 ("C") a non-ASCII path would not open.
-    if (qstrcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
-        setlocale(LC_CTYPE, "C.UTF-8");
-    }
-    std::optional<Opened> opened;
-    QString failure;
+    std::variant<Facts, Refusal> outcome;
     {
         QSqlDatabase db = addDatabaseQuietly();
         if (!db.isValid()) {
-            failure = QStringLiteral("Qt's Firebird driver (QIBASE) cannot be loaded: the Firebird client library it "
-                                     "needs is in the Debian package libfbclient2");
+            outcome = refused(QStringLiteral("Qt's Firebird driver (QIBASE) cannot be loaded: the Firebird client "
+                                             "library it needs is in the Debian package libfbclient2"));
         } else {
             std::optional<QString> password;
             if (qEnvironmentVariableIsSet("ISC_PASSWORD")) {
                 password = qEnvironmentVariable("ISC_PASSWORD");
             } else if (onServer) {
-                password = promptedPassword(QStringLiteral("Password for %1 at %2: ")
-                                                .arg(controlpictures::shown(user), controlpictures::shown(database)),
-                                            err);
-            }
-            db.setDatabaseName(database);
-            db.setUserName(user);
-            db.setPassword(password.value_or(QString()));
-            if (!db.open()) {
-                failure = engineMessage(db.lastError(), onServer);
-            } else {
-                QSqlQuery query(db);
-                if (query.exec(QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION'), "
-                                              "MON$ODS_MAJOR, MON$ODS_MINOR, CURRENT_USER FROM MON$DATABASE")) &&
-                    query.next()) {
-                    opened = Opened{query.value(3).toString().trimmed(), query.value(0).toString(),
-                                    QStringLiteral("%1.%2").arg(query.value(1).toInt()).arg(query.value(2).toInt())};
-                } else {
-                    failure = engineMessage(query.lastError(), onServer);
+                const Prompted prompted =
+                    promptedPassword(QStringLiteral("Password for %1 at %2: ")
+                                         .arg(controlpictures::shown(user), controlpictures::shown(database)),
+                                     err);
+                if (prompted.onTerminal && !prompted.password) {
+                    outcome = refused(QStringLiteral("cancelled at the password prompt"));
                 }
-                query.finish();
-                db.close();
+                password = prompted.password;
             }
+            if (std::holds_alternative<Facts>(outcome)) {
+                outcome = openAndRead(db, database, user, password, onServer);
+            }
+            db.close();
         }
     }
     QSqlDatabase::removeDatabase(connectionName);
-    if (!opened) {
-        return fail(alias, failure);
-    }
-
-    if (json) {
-        const QJsonObject object{{QStringLiteral("name"), alias.name},
-                                 {QStringLiteral("database"), database},
-                                 {QStringLiteral("user"), opened->user},
-                                 {QStringLiteral("engineVersion"), opened->engineVersion},
-                                 {QStringLiteral("onDiskStructure"), opened->onDiskStructure}};
-        out << QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented));
-    } else {
-        out << controlpictures::shown(alias.name) << ": " << controlpictures::shown(database) << " opened as "
-            << controlpictures::shown(opened->user) << "; engine " << opened->engineVersion << ", on-disk structure "
-            << opened->onDiskStructure << '\n';
-    }
-    return {};
+    return outcome;
 }
 
 } // namespace brenmoor::aliases::connectioncheck

@@ -1,22 +1,48 @@
 #pragma once
 // brenmoor-aliases test: opens an alias's database as the alias's user through Qt SQL's
-// Firebird driver (QIBASE), reads the engine's version and the file's on-disk structure, and
-// closes it again. A local path goes to the embedded engine, a server name (host:path,
-// host/port:path) to that server. Nothing is written: neither the configuration nor the file.
+// Firebird driver (QIBASE), reads what a database administrator asks of it first (the engine's
+// and the client's versions, the on-disk structure, page size, dialect, character set, forced
+// writes, creation and owner), and closes it again. A local path goes to the embedded engine,
+// a name on a server (host:path, host/port:path, ...) to that server. Nothing is written:
+// neither the configuration nor the file.
 
 #include "core/Result.h"
 #include "engine/EngineConfig.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTextStream>
 #include <functional>
+#include <optional>
+#include <variant>
 
 namespace brenmoor::aliases::connectioncheck {
 
-// Prints one line (one object with json) on out; on any failure gives the reason under the
-// alias's name and prints nothing. The password comes from ISC_PASSWORD, else, for a server
-// and with a terminal on standard input, from a prompt without echo (on err).
-core::Result<> run(const engine::Alias& alias, bool json, QTextStream& out, QTextStream& err);
+// What the open found.
+struct Facts {
+    QString user;            // as the engine knows it ("SYSDBA")
+    bool onServer = false;   // the engine is a server's, not the embedded one
+    QString engineVersion;   // the engine's ("3.0.11")
+    QString clientVersion;   // the client library's, with its build ("3.0.11.33637")
+    QString onDiskStructure; // "12.0"
+    int pageSize = 0;
+    int dialect = 0;
+    QString characterSet; // the default one; "NONE" when none was set
+    bool forcedWrites = false;
+    QDateTime created; // in the engine's time, without a zone
+    QString owner;
+    double openMs = 0; // how long the open took
+};
+
+// Why it did not open: the reason, and the engine's SQL code when the engine refused.
+struct Refusal {
+    QString reason;
+    std::optional<int> sqlCode;
+};
+
+// The password comes from ISC_PASSWORD, else, for a server and with a terminal on standard
+// input, from a prompt without echo (on err); end of input at the prompt cancels.
+std::variant<Facts, Refusal> open(const engine::Alias& alias, QTextStream& err);
 
 namespace detail {
 
@@ -28,10 +54,20 @@ struct Installation {
     std::function<bool(const QString& series)> hasTools;  // firebird<series>-utils' gbak
 };
 
+// How the client was asked: the name it was given, whether that is on a server, and whether
+// a password was given.
+struct Attempt {
+    QString database;
+    bool onServer = false;
+    bool withPassword = true;
+};
+
 // The engine's message (its SQL code, "-820"), with what it leaves unsaid for the user of this
-// system: who made a file of another on-disk structure and how to move it, and the package of
-// an embedded engine that is missing.
-QString engineMessage(const QString& message, const QString& code, bool onServer, const Installation& installation);
+// system: who made a file of another on-disk structure and how to move it, the package of an
+// embedded engine that is missing, the password that was not given, and the lock folder of
+// another user.
+QString engineMessage(const QString& message, const QString& code, const Attempt& attempt,
+                      const Installation& installation);
 
 } // namespace detail
 

@@ -8,11 +8,19 @@
 #include <QByteArrayView>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <clocale>
 #include <cstdio>
+#include <langinfo.h>
 
 int main(int argc, char* argv[]) {
     brenmoor::core::localenotice::hush();
     QCoreApplication application(argc, argv);
+    // Qt hands the Firebird client a database's name in UTF-8 whatever the locale, and the client
+    // reads it in the locale's character set: under one that is not UTF-8 ("C", all a bare system
+    // has) a name beyond ASCII would not open. Set after Qt has set the locale from the environment.
+    if (qstrcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        setlocale(LC_CTYPE, "C.UTF-8");
+    }
     QTextStream out(stdout);
     QTextStream err(stderr);
     // Qt would decode bytes that are not UTF-8 as U+FFFD, and an alias would be added for a

@@ -220,6 +220,10 @@ void AddAliasTest::refusals_data() {
     QTest::newRow("three operands") << QStringList{"add", "New", "/x.gdb", "more"} << 2
                                     << usage("add takes an alias name and its database");
     QTest::newRow("--user elsewhere") << QStringList{"show", "--user", "x", "Sales"} << 2 << usage("--user is for add");
+    QTest::newRow("the root folder") << QStringList{"add", "New", "/"} << 1
+                                     << "brenmoor-aliases: / is a folder, not a database file\n";
+    QTest::newRow("a folder") << QStringList{"add", "New", "/etc"} << 1
+                              << "brenmoor-aliases: /etc is a folder, not a database file\n";
     QTest::newRow("--config empty") << QStringList{"--config", "", "add", "New", "/x.gdb"} << 1
                                     << "brenmoor-aliases: --config names no file (the path is empty)\n";
 }

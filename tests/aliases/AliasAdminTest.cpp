@@ -379,16 +379,26 @@ TEST_F(AliasAdminTest, UsageErrorsExitWithTwo) {
         {{}, QStringLiteral("a command is missing")},
         {{QStringLiteral("frob")}, QStringLiteral("unknown command \"frob\"")},
         {{QStringLiteral("show")}, QStringLiteral("show takes one alias name")},
-        {{QStringLiteral("test")}, QStringLiteral("test takes one alias name")},
+        {{QStringLiteral("test")}, QStringLiteral("test takes one alias name, or --all")},
+        {{QStringLiteral("test"), QStringLiteral("--all"), QStringLiteral("Sales")},
+         QStringLiteral("test takes one alias name, or --all")},
+        {{QStringLiteral("list"), QStringLiteral("--all")}, QStringLiteral("--all is for test")},
+        {{QStringLiteral("test"), QStringLiteral("--test"), QStringLiteral("Sales")},
+         QStringLiteral("--test is for add")},
         {{QStringLiteral("remove"), QStringLiteral("a"), QStringLiteral("b")},
          QStringLiteral("remove takes one alias name")},
         {{QStringLiteral("list"), QStringLiteral("Sales")}, QStringLiteral("list takes no arguments")},
         {{QStringLiteral("path"), QStringLiteral("Sales")}, QStringLiteral("path takes no arguments")},
-        {{QStringLiteral("--bogus"), QStringLiteral("list")}, QStringLiteral("Unknown option 'bogus'.")},
-        {{QStringLiteral("--help-all")}, QStringLiteral("Unknown option 'help-all'.")},
+        {{QStringLiteral("--bogus"), QStringLiteral("list")}, QStringLiteral("unknown option \"--bogus\"")},
+        {{QStringLiteral("-x"), QStringLiteral("list")}, QStringLiteral("unknown option \"-x\"")},
+        {{QStringLiteral("--help-all")}, QStringLiteral("unknown option \"--help-all\"")},
+        {{QStringLiteral("list"), QStringLiteral("--json=yes")}, QStringLiteral("--json takes no value")},
+        {{QStringLiteral("-h=1")}, QStringLiteral("-h takes no value")},
         {{QStringLiteral("remove"), QStringLiteral("--json"), QStringLiteral("Sales")},
          QStringLiteral("--json is for list, show, test and path")},
-        {{QStringLiteral("list"), QStringLiteral("--config")}, QStringLiteral("Missing value after '--config'.")},
+        {{QStringLiteral("list"), QStringLiteral("--config")}, QStringLiteral("--config needs a value")},
+        {{QStringLiteral("add"), QStringLiteral("A"), QStringLiteral("a.gdb"), QStringLiteral("--user")},
+         QStringLiteral("--user needs a value")},
         {{QStringLiteral("--complete-name"), QStringLiteral("S"), QStringLiteral("list")},
          QStringLiteral("--complete-name takes no command")},
     };
@@ -410,20 +420,28 @@ Lists, shows, tests, adds and removes the database engine's aliases, and
 tells which configuration file holds them.
 
 Commands:
-  list                   one line per alias: name, driver type and SERVER NAME, separated by tabs
-  show NAME              the alias's driver type and parameters, one KEY=VALUE per line
+  list                   one line per alias: name, driver type and SERVER
+                         NAME, separated by tabs
+  show NAME              the alias's driver type and parameters, one
+                         KEY=VALUE per line
   remove NAME            removes the alias from the configuration
-  test NAME              opens the alias's database as its user and prints the engine's and the
-                         file's versions (password: $ISC_PASSWORD, else asked for on a terminal)
-  add NAME SERVER-NAME   creates the alias as Brenmoor's window does, of driver type INTRBASE,
-                         for the database SERVER-NAME (a relative path made whole)
-  path                   the configuration file in use, a tab, and what chose it
+  test NAME | --all      opens the alias's database (--all: every alias's) as
+                         its user and prints the engine's and client's
+                         versions and the database's settings (password:
+                         $ISC_PASSWORD, else asked for on a terminal)
+  add NAME SERVER-NAME   creates the alias as Brenmoor's window does, of
+                         driver type INTRBASE, for the database SERVER-NAME
+                         (a relative path made whole); --test: only once its
+                         database opens, as test opens it
+  path                   the configuration file in use, a tab, and what
+                         chose it
 
-A NAME, and a mode of add, match without regard to letter case. Exit status: 0 on
-success, 1 when the alias does not exist (add: already exists), the file that --config
-names does not exist, the configuration cannot be read, parsed or written, test
-cannot open the database, add is refused, or the output cannot be written; 2 for a
-usage error.
+A NAME, and a mode of add, match without regard to letter case.
+Exit status: 0 on success; 1 when the alias does not exist (add: already
+exists), the file that --config names does not exist, the configuration
+cannot be read, parsed or written, test cannot open a database (--all:
+any one), add is refused, or the output cannot be written; 2 for a usage
+error.
 
 Options:
   -h, --help         Prints this help.
@@ -432,6 +450,8 @@ Options:
                      $BRENMOOR_ENGINE_CONFIG, else
                      $XDG_CONFIG_HOME/brenmoor/engine.cfg).
   --json             Print list, show, test and path as JSON.
+  --all              test: every alias.
+  --test             add: open the database first.
   --user <name>      add: the USER NAME (default: sysdba).
   --passthru <mode>  add: the SQLPASSTHRU MODE, "NOT SHARED", "SHARED
                      AUTOCOMMIT" or "SHARED NOAUTOCOMMIT" (default: SHARED
@@ -443,6 +463,9 @@ Arguments:
   command            one of the commands above
   arguments          what the command takes
 )"));
+    for (const QString& line : help.out.split(u'\n')) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+    }
     const Outcome version = run({QStringLiteral("--version")});
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, QStringLiteral("brenmoor-aliases 1.0.0\n"));

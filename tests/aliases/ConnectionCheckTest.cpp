@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -147,22 +151,60 @@ QString createDatabase(const QString& path) {
     return QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA';\n").arg(path);
 }
 
-// What isql-fb's SHOW VERSION says of the database it is connected to: the engine's version
-// without its build number ("LI-V3.0.11.33637" gives "3.0.11") and the on-disk structure.
-struct IsqlVersions {
+// What isql-fb says of the database it is connected to, asked with showFacts: the engine's
+// version without its build number ("LI-V3.0.11.33637" gives "3.0.11"), its own client's
+// (with the build), and the database's settings.
+struct IsqlFacts {
     QString engine;
     QString onDiskStructure;
+    QString client;
+    QString pageSize;
+    QString dialect;
+    QString characterSet;
+    QString forcedWrites; // "on" or "off"
+    QString created;      // "2026-12-18 09:52:28"
+    QString owner;
 };
 
-IsqlVersions isqlVersions(const QString& shown) {
-    const QRegularExpressionMatch engine =
-        QRegularExpression(QStringLiteral(R"(Server version:\s*\n.*version "[A-Z]+-V(\d+\.\d+\.\d+)\.)")).match(shown);
-    const QRegularExpressionMatch ods =
-        QRegularExpression(QStringLiteral(R"(on disk structure version (\d+\.\d+))")).match(shown);
-    if (!engine.hasMatch() || !ods.hasMatch()) {
-        throw std::runtime_error("cannot read isql-fb's SHOW VERSION: " + shown.toStdString());
-    }
-    return {engine.captured(1), ods.captured(1)};
+const QString showFacts = QStringLiteral("SHOW DATABASE;\nSHOW SQL DIALECT;\nSHOW VERSION;\n");
+
+IsqlFacts isqlFacts(const QString& shown) {
+    const auto field = [&](const char* pattern) {
+        const QRegularExpressionMatch match = QRegularExpression(QLatin1String(pattern)).match(shown);
+        if (!match.hasMatch()) {
+            throw std::runtime_error(std::string("isql-fb did not say ") + pattern + ": " + shown.toStdString());
+        }
+        return match.captured(1);
+    };
+    IsqlFacts f;
+    f.engine = field(R"(Server version:\s*\n.*version "[A-Z]+-V(\d+\.\d+\.\d+)\.)");
+    f.onDiskStructure = field(R"(on disk structure version (\d+\.\d+))");
+    f.client = field(R"(ISQL Version: [A-Z]+-V(\d+\.\d+\.\d+\.\d+) )");
+    f.pageSize = field(R"(PAGE_SIZE (\d+))");
+    f.dialect = field(R"(database SQL dialect is: (\d+))");
+    f.characterSet = field(R"(Default Character set: (\S+))");
+    f.forcedWrites = field(R"(Forced Writes are (ON|OFF))").toLower();
+    f.created =
+        QLocale::c()
+            .toDateTime(field(R"(Creation date: (\w+ \d+, \d+ \d+:\d+:\d+))"), QStringLiteral("MMM d, yyyy H:mm:ss"))
+            .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    f.owner = field(R"(Owner: (\S+))");
+    return f;
+}
+
+// What test says after "opened as USER in N ms; " of a database of those facts.
+QString factsText(const IsqlFacts& f, const QString& engine) {
+    return QStringLiteral("%1 engine %2, client library %3, on-disk structure %4, page size %5, dialect %6, "
+                          "character set %7, forced writes %8, created %9, owner %10")
+        .arg(engine, f.engine, f.client, f.onDiskStructure, f.pageSize, f.dialect, f.characterSet, f.forcedWrites,
+             f.created)
+        .arg(f.owner);
+}
+
+// How long the open took, which nothing else can know, as "N".
+QString timeless(QString text) {
+    static const QRegularExpression took(QStringLiteral(" in \\d+ ms; "));
+    return text.replace(took, QStringLiteral(" in N ms; "));
 }
 
 QByteArray section(const QString& name, const QString& type, const QString& server, const QString& user) {
@@ -199,8 +241,7 @@ protected:
         database = dir.filePath(QStringLiteral("shop data Δ/shop.gdb"));
         dir.mkpath(QStringLiteral("shop data Δ"));
         const Series& series = installedSeries();
-        versions = isqlVersions(isql(
-            series.name, (createDatabase(database) + QStringLiteral("SHOW VERSION;\n")).toUtf8(), inRoot(series.name)));
+        versions = isqlFacts(isql(series.name, (createDatabase(database) + showFacts).toUtf8(), inRoot(series.name)));
         if (!series.older.isEmpty()) {
             createOlder(dir, series.older);
         }
@@ -214,8 +255,7 @@ protected:
         olderDatabase = dir.filePath(QStringLiteral("older/shop.fdb"));
         QProcessEnvironment environment = inRoot(older);
         environment.insert(QStringLiteral("FIREBIRD_LOCK"), dir.filePath(QStringLiteral("older/lock")));
-        olderVersions = isqlVersions(
-            isql(older, (createDatabase(olderDatabase) + QStringLiteral("SHOW VERSION;\n")).toUtf8(), environment));
+        olderVersions = isqlFacts(isql(older, (createDatabase(olderDatabase) + showFacts).toUtf8(), environment));
     }
 
     // The server reads its configuration from its own root (FIREBIRD): its port, loopback only,
@@ -245,12 +285,12 @@ protected:
         environment.insert(QStringLiteral("FIREBIRD_LOCK"), root + QStringLiteral("/lock"));
         environment.insert(QStringLiteral("FIREBIRD_TMP"), root + QStringLiteral("/tmp"));
         remoteDatabase = root + QStringLiteral("/remote.gdb");
-        isql(series.name,
-             (createDatabase(root + u'/' + series.securityDatabase) +
-              QStringLiteral("CREATE USER SYSDBA PASSWORD '%1';\nCOMMIT;\n").arg(password) +
-              createDatabase(remoteDatabase))
-                 .toUtf8(),
-             environment);
+        remoteFacts = isqlFacts(isql(series.name,
+                                     (createDatabase(root + u'/' + series.securityDatabase) +
+                                      QStringLiteral("CREATE USER SYSDBA PASSWORD '%1';\nCOMMIT;\n").arg(password) +
+                                      createDatabase(remoteDatabase) + showFacts)
+                                         .toUtf8(),
+                                     environment));
 
         server = std::make_unique<QProcess>();
         server->setProcessEnvironment(environment);
@@ -299,9 +339,10 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> folder;
     static inline QString database;
-    static inline IsqlVersions versions;
+    static inline IsqlFacts versions;
+    static inline IsqlFacts remoteFacts;
     static inline QString olderDatabase;
-    static inline IsqlVersions olderVersions;
+    static inline IsqlFacts olderVersions;
     static inline std::unique_ptr<QProcess> server;
     static inline quint16 serverPort = 0;
     static inline QString remoteDatabase;
@@ -311,7 +352,7 @@ protected:
     QByteArray config;
 };
 
-TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsTheVersionsIsqlReports) {
+TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsWhatIsqlReports) {
     const Series& series = installedSeries();
     ASSERT_EQ(versions.onDiskStructure, series.onDiskStructure);
     writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")));
@@ -319,21 +360,98 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsTheVersionsIsqlRep
     const Outcome plain = run({QStringLiteral("test"), QStringLiteral("SHOP")});
     EXPECT_EQ(plain.code, 0) << plain.err.toStdString();
     EXPECT_EQ(plain.err, QString());
-    EXPECT_EQ(plain.out, QStringLiteral("Shop: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
-                             .arg(database, versions.engine, series.onDiskStructure));
+    EXPECT_EQ(timeless(plain.out), QStringLiteral("Shop: %1 opened as SYSDBA in N ms; %2\n")
+                                       .arg(database, factsText(versions, QStringLiteral("embedded"))));
 
     const Outcome json = run({QStringLiteral("test"), QStringLiteral("--json"), QStringLiteral("Shop")});
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
-    EXPECT_EQ(json.out, QStringLiteral(R"({
-    "database": "%1",
-    "engineVersion": "%2",
-    "name": "Shop",
-    "onDiskStructure": "%3",
-    "user": "SYSDBA"
-}
-)")
-                            .arg(database, versions.engine, series.onDiskStructure));
+    QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_TRUE(object.value(QStringLiteral("openMs")).isDouble()) << json.out.toStdString();
+    EXPECT_GT(object.take(QStringLiteral("openMs")).toDouble(), 0.0);
+    EXPECT_EQ(object, (QJsonObject{{QStringLiteral("name"), QStringLiteral("Shop")},
+                                   {QStringLiteral("database"), database},
+                                   {QStringLiteral("user"), QStringLiteral("SYSDBA")},
+                                   {QStringLiteral("engine"), QStringLiteral("embedded")},
+                                   {QStringLiteral("engineVersion"), versions.engine},
+                                   {QStringLiteral("clientVersion"), versions.client},
+                                   {QStringLiteral("onDiskStructure"), series.onDiskStructure},
+                                   {QStringLiteral("pageSize"), versions.pageSize.toInt()},
+                                   {QStringLiteral("dialect"), versions.dialect.toInt()},
+                                   {QStringLiteral("characterSet"), versions.characterSet},
+                                   {QStringLiteral("forcedWrites"), versions.forcedWrites == QLatin1String("on")},
+                                   {QStringLiteral("created"), QString(versions.created).replace(u' ', u'T')},
+                                   {QStringLiteral("owner"), versions.owner}}));
     EXPECT_EQ(ScratchHome::readFile(home.engineConfigPath()), config);
+}
+
+// --all: a line for each alias, a failure's on stderr where it stands, and 1 if any failed;
+// with --json, one array. A failure's object has the engine's SQL code, when it has one.
+TEST_F(ConnectionCheckTest, AllTestsEveryAliasAndFailsIfAnyFails) {
+    const QString missing = home.path(QStringLiteral("missing.gdb"));
+    writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")) +
+                section(QStringLiteral("Gone"), QStringLiteral("INTRBASE"), missing, QStringLiteral("sysdba")) +
+                section(QStringLiteral("Tables"), QStringLiteral("STANDARD"), home.root(), QString()));
+    const QString gone = QStringLiteral("I/O error during \"open\" operation for file \"%1\" - Error while trying to "
+                                        "open file - No such file or directory")
+                             .arg(missing);
+    const QString tables = QStringLiteral("a STANDARD alias names no database server; test opens INTRBASE aliases");
+
+    const Outcome plain = run({QStringLiteral("test"), QStringLiteral("--all")});
+    EXPECT_EQ(plain.code, 1);
+    EXPECT_EQ(timeless(plain.out), QStringLiteral("Shop: %1 opened as SYSDBA in N ms; %2\n")
+                                       .arg(database, factsText(versions, QStringLiteral("embedded"))));
+    EXPECT_EQ(plain.err,
+              QStringLiteral("brenmoor-aliases: Gone: %1\nbrenmoor-aliases: Tables: %2\n").arg(gone, tables));
+
+    const Outcome json = run({QStringLiteral("test"), QStringLiteral("--all"), QStringLiteral("--json")});
+    EXPECT_EQ(json.code, 1);
+    const QJsonArray array = QJsonDocument::fromJson(json.out.toUtf8()).array();
+    ASSERT_EQ(array.size(), 3) << json.out.toStdString();
+    EXPECT_EQ(array.at(0).toObject().value(QStringLiteral("engineVersion")).toString(), versions.engine);
+    EXPECT_EQ(array.at(1).toObject(),
+              (QJsonObject{{QStringLiteral("name"), QStringLiteral("Gone")},
+                           {QStringLiteral("database"), missing},
+                           {QStringLiteral("error"),
+                            QJsonObject{{QStringLiteral("message"), gone}, {QStringLiteral("sqlCode"), -902}}}}));
+    EXPECT_EQ(array.at(2).toObject(),
+              (QJsonObject{{QStringLiteral("name"), QStringLiteral("Tables")},
+                           {QStringLiteral("database"), home.root()},
+                           {QStringLiteral("error"), QJsonObject{{QStringLiteral("message"), tables},
+                                                                 {QStringLiteral("sqlCode"), QJsonValue()}}}}));
+
+    // Every alias of an empty configuration opened.
+    writeConfig({});
+    const Outcome none = run({QStringLiteral("test"), QStringLiteral("--all")});
+    EXPECT_EQ(none.code, 0);
+    EXPECT_EQ(none.out + none.err, QString());
+    EXPECT_EQ(ScratchHome::readFile(home.engineConfigPath()), config);
+}
+
+// add --test creates the alias only once its database opens, and refuses a taken name before
+// it tries.
+TEST_F(ConnectionCheckTest, AddWithTestCreatesOnlyWhatOpens) {
+    writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")));
+    const QString missing = home.path(QStringLiteral("missing.gdb"));
+
+    const Outcome refused = run({QStringLiteral("add"), QStringLiteral("--test"), QStringLiteral("Gone"), missing});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, QString());
+    EXPECT_EQ(refused.err, QStringLiteral("brenmoor-aliases: Gone: I/O error during \"open\" operation for file "
+                                          "\"%1\" - Error while trying to open file - No such file or directory\n")
+                               .arg(missing));
+    const Outcome taken = run({QStringLiteral("add"), QStringLiteral("--test"), QStringLiteral("shop"), missing});
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_EQ(taken.out + taken.err, QStringLiteral("brenmoor-aliases: The alias name already exists.\n"));
+    EXPECT_EQ(ScratchHome::readFile(home.engineConfigPath()), config);
+
+    const Outcome added = run({QStringLiteral("add"), QStringLiteral("--test"), QStringLiteral("Again"), database});
+    EXPECT_EQ(added.code, 0) << added.err.toStdString();
+    EXPECT_EQ(timeless(added.out), QStringLiteral("Again: %1 opened as SYSDBA in N ms; %2\n")
+                                       .arg(database, factsText(versions, QStringLiteral("embedded"))));
+    EXPECT_EQ(run({QStringLiteral("show"), QStringLiteral("again")}).out,
+              QStringLiteral("TYPE=INTRBASE\nSERVER NAME=%1\nUSER NAME=sysdba\nSQLPASSTHRU MODE=SHARED "
+                             "NOAUTOCOMMIT\nSQLQRYMODE=SERVER\n")
+                  .arg(database));
 }
 
 // Qt hands the client the name in UTF-8 whatever the locale, and a bare system has only C: the
@@ -355,9 +473,9 @@ TEST_F(ConnectionCheckTest, APathBeyondAsciiOpensUnderTheCLocale) {
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()), QString());
     EXPECT_EQ(tool.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardOutput()),
-              QStringLiteral("Shop: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
-                  .arg(copy, versions.engine, installedSeries().onDiskStructure));
+    EXPECT_EQ(timeless(QString::fromUtf8(tool.readAllStandardOutput())),
+              QStringLiteral("Shop: %1 opened as SYSDBA in N ms; %2\n")
+                  .arg(copy, factsText(versions, QStringLiteral("embedded"))));
 }
 
 TEST_F(ConnectionCheckTest, EachFailureExitsWithOneAndTheReasonUnderTheAliasName) {
@@ -462,12 +580,26 @@ TEST_F(ConnectionCheckTest, AServerRefusesAWrongPasswordAndOpensWithTheRightOne)
     EXPECT_EQ(refused.err, QStringLiteral("brenmoor-aliases: Remote: Your user name and password are not defined. Ask "
                                           "your database administrator to set up a Firebird login.\n"));
 
+    // No password and no terminal: the refusal says where a password comes from.
+    QProcessEnvironment environment = inUtf8(QProcessEnvironment::systemEnvironment());
+    environment.remove(QStringLiteral("ISC_PASSWORD"));
+    QProcess tool;
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(BRENMOOR_ALIASES_TOOL), {QStringLiteral("test"), QStringLiteral("Remote")});
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(QString::fromUtf8(tool.readAllStandardError()),
+              QStringLiteral("brenmoor-aliases: Remote: Your user name and password are not defined. Ask your database "
+                             "administrator to set up a Firebird login. (no password was given: set ISC_PASSWORD, or "
+                             "run test on a terminal to be asked for it)\n"));
+
     home.setEnv("ISC_PASSWORD", password.toUtf8());
     const Outcome accepted = run({QStringLiteral("test"), QStringLiteral("Remote")});
     EXPECT_EQ(accepted.code, 0) << accepted.err.toStdString();
     EXPECT_EQ(accepted.err, QString());
-    EXPECT_EQ(accepted.out, QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure %3\n")
-                                .arg(remoteName(), versions.engine, installedSeries().onDiskStructure));
+    EXPECT_EQ(timeless(accepted.out), QStringLiteral("Remote: %1 opened as SYSDBA in N ms; %2\n")
+                                          .arg(remoteName(), factsText(remoteFacts, QStringLiteral("server"))));
 }
 
 // Debian 13's Firebird 4 beside Firebird 3: its files are refused, with how to move them with
@@ -567,10 +699,14 @@ TEST_F(ConnectionCheckTest, OnATerminalThePasswordIsAskedForWithoutEcho) {
     EXPECT_EQ(session.code, 0);
     // The terminal turns each line break into CR LF; the password would stand after the
     // prompt if it were echoed.
-    EXPECT_EQ(session.screen, prompt + "\r\n" +
-                                  QStringLiteral("Remote: %1 opened as SYSDBA; engine %2, on-disk structure %3\r\n")
-                                      .arg(remoteName(), versions.engine, installedSeries().onDiskStructure)
-                                      .toUtf8());
+    EXPECT_EQ(timeless(QString::fromUtf8(session.screen)),
+              QString::fromUtf8(prompt) + QStringLiteral("\r\nRemote: %1 opened as SYSDBA in N ms; %2\r\n")
+                                              .arg(remoteName(), factsText(remoteFacts, QStringLiteral("server"))));
+
+    // End of input at the prompt (Ctrl-D) cancels: nothing is tried.
+    const TerminalSession cancelled = onTerminal({QStringLiteral("test"), QStringLiteral("Remote")}, prompt, "\x04");
+    EXPECT_EQ(cancelled.code, 1);
+    EXPECT_EQ(cancelled.screen, prompt + "\r\nbrenmoor-aliases: Remote: cancelled at the password prompt\r\n");
 }
 
 // The tool as its own process, copied into a folder whose qt.conf names the Qt plug-ins it
@@ -668,6 +804,7 @@ TEST_F(ConnectionCheckTest, AMissingPackageIsNamed) {
 // The messages for what the packages installed give, without an engine: the client's series and
 // the packages of Firebird's series that are installed.
 TEST(ConnectionCheckMessages, NameWhoMadeAFileAndOnlyThePackagesThatAreMissing) {
+    using brenmoor::aliases::connectioncheck::detail::Attempt;
     using brenmoor::aliases::connectioncheck::detail::engineMessage;
     using brenmoor::aliases::connectioncheck::detail::Installation;
     const auto installed = [](const QString& client, const QStringList& packages) {
@@ -691,57 +828,79 @@ TEST(ConnectionCheckMessages, NameWhoMadeAFileAndOnlyThePackagesThatAreMissing) 
         " (the file was made by %1, of a newer on-disk structure than this engine's: only a newer engine opens it)");
     const QString unreachable =
         QStringLiteral("Unable to complete network request to host \"localhost\". - Failed to establish a connection.");
+    const Attempt local{QStringLiteral("/srv/shop 2.gdb"), false, true};
+    const Attempt server{QStringLiteral("db/3050:/srv/shop 2.gdb"), true, true};
+    // A local name with a colon, which the client reads as a server's; no password given.
+    const Attempt colon{QStringLiteral("/srv/db/3050:/srv/shop 2.gdb"), false, true};
+    const Attempt noPassword{QStringLiteral("db:/srv/shop 2.gdb"), true, false};
+    const QString login = QStringLiteral(
+        "Your user name and password are not defined. Ask your database administrator to set up a Firebird login.");
+    const QString lockDenied = QStringLiteral("operating system directive access failed - Permission denied - "
+                                              "/tmp/firebird/");
     struct Case {
         QString message;
         QString code;
-        bool onServer;
+        Attempt attempt;
         Installation installation;
         QString expected;
     };
     const QList<Case> cases = {
         // Makers by the major on-disk structure, older or newer than the engine's.
-        {refused.arg(u"9.0", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+        {refused.arg(u"9.0", u"12.2"), QStringLiteral("-820"), local, installed(QStringLiteral("3.0"), both),
          refused.arg(u"9.0", u"12.2") + older.arg(u"InterBase 5 or older") + byThatEngine},
-        {refused.arg(u"10.1", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+        {refused.arg(u"10.1", u"12.2"), QStringLiteral("-820"), local, installed(QStringLiteral("3.0"), both),
          refused.arg(u"10.1", u"12.2") + older.arg(u"InterBase or Firebird 1 to 2.5") + byThatEngine},
-        {refused.arg(u"11.2", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+        {refused.arg(u"11.2", u"13.0"), QStringLiteral("-820"), local, installed(QStringLiteral("4.0"), both),
          refused.arg(u"11.2", u"13.0") + older.arg(u"InterBase or Firebird 1 to 2.5") + byThatEngine},
-        {refused.arg(u"13.0", u"12.2"), QStringLiteral("-820"), false, installed(QStringLiteral("3.0"), both),
+        {refused.arg(u"13.0", u"12.2"), QStringLiteral("-820"), local, installed(QStringLiteral("3.0"), both),
          refused.arg(u"13.0", u"12.2") + newer.arg(u"Firebird 4 or 5")},
-        {refused.arg(u"13.1", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+        {refused.arg(u"13.1", u"13.0"), QStringLiteral("-820"), local, installed(QStringLiteral("4.0"), both),
          refused.arg(u"13.1", u"13.0") + newer.arg(u"Firebird 4 or 5")},
-        {refused.arg(u"14.0", u"13.0"), QStringLiteral("-820"), true, installed(QStringLiteral("4.0"), both),
+        {refused.arg(u"14.0", u"13.0"), QStringLiteral("-820"), server, installed(QStringLiteral("4.0"), both),
          refused.arg(u"14.0", u"13.0") + newer.arg(u"a newer Firebird")},
         // Firebird 3's files beside Firebird 4: its gbak, and the packages of it that are missing.
-        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), both),
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), local, installed(QStringLiteral("4.0"), both),
          refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 + u')'},
-        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false, installed(QStringLiteral("4.0"), fb4),
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), local, installed(QStringLiteral("4.0"), fb4),
          refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
              QStringLiteral("; Firebird 3's gbak is in the Debian package firebird3.0-utils, its engine in "
                             "firebird3.0-server-core)")},
-        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false,
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), local,
          installed(QStringLiteral("4.0"), fb4 + QStringList{QStringLiteral("firebird3.0-server-core")}),
          refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
              QStringLiteral("; Firebird 3's gbak is in the Debian package firebird3.0-utils)")},
-        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), false,
+        {refused.arg(u"12.0", u"13.0"), QStringLiteral("-820"), local,
          installed(QStringLiteral("4.0"), fb4 + QStringList{QStringLiteral("firebird3.0-utils")}),
          refused.arg(u"12.0", u"13.0") + older.arg(u"Firebird 3") + byFirebird3 +
              QStringLiteral("; Firebird 3's engine, which its gbak opens the file with, is in the Debian package "
                             "firebird3.0-server-core)")},
         // The embedded engine of the client's series, named only where it is missing and only for a local file.
-        {unreachable, QStringLiteral("-902"), false, installed(QStringLiteral("3.0"), {}),
+        {unreachable, QStringLiteral("-902"), local, installed(QStringLiteral("3.0"), {}),
          unreachable + QStringLiteral(" (no embedded engine opened the local file: it is in the Debian package "
                                       "firebird3.0-server-core)")},
-        {unreachable, QStringLiteral("-902"), false,
+        {unreachable, QStringLiteral("-902"), local,
          installed(QStringLiteral("4.0"), {QStringLiteral("firebird3.0-server-core")}),
          unreachable + QStringLiteral(" (no embedded engine opened the local file: it is in the Debian package "
                                       "firebird4.0-server-core)")},
-        {unreachable, QStringLiteral("-902"), false, installed(QStringLiteral("4.0"), fb4), unreachable},
-        {unreachable, QStringLiteral("-902"), true, installed(QStringLiteral("4.0"), {}), unreachable},
-        {unreachable, QStringLiteral("-902"), false, installed(QString(), {}), unreachable},
+        {unreachable, QStringLiteral("-902"), local, installed(QStringLiteral("4.0"), fb4), unreachable},
+        {unreachable, QStringLiteral("-902"), server, installed(QStringLiteral("4.0"), {}), unreachable},
+        {unreachable, QStringLiteral("-902"), local, installed(QString(), {}), unreachable},
+        {unreachable, QStringLiteral("-902"), colon, installed(QStringLiteral("3.0"), {}), unreachable},
+        // The password that was not given, and only then.
+        {login, QStringLiteral("-902"), noPassword, installed(QStringLiteral("3.0"), both),
+         login + QStringLiteral(" (no password was given: set ISC_PASSWORD, or run test on a terminal to be asked "
+                                "for it)")},
+        {login, QStringLiteral("-902"), server, installed(QStringLiteral("3.0"), both), login},
+        // Another user's lock folder, and only a refusal of it.
+        {lockDenied, QStringLiteral("-902"), local, installed(QStringLiteral("3.0"), both),
+         lockDenied + QStringLiteral(" (the engine's lock folder is another user's: set FIREBIRD_LOCK to a folder of "
+                                     "your own, as FIREBIRD_LOCK=$XDG_RUNTIME_DIR/firebird)")},
+        {QString(lockDenied).replace(QStringLiteral("Permission denied"), QStringLiteral("No space left on device")),
+         QStringLiteral("-902"), local, installed(QStringLiteral("3.0"), both),
+         QString(lockDenied).replace(QStringLiteral("Permission denied"), QStringLiteral("No space left on device"))},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(engineMessage(c.message, c.code, c.onServer, c.installation), c.expected);
+        EXPECT_EQ(engineMessage(c.message, c.code, c.attempt, c.installation), c.expected);
     }
 }
 

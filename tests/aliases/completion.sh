@@ -65,7 +65,7 @@ check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove test add path
 check 'brenmoor-aliases s' brenmoor-aliases s :: show
 check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json
 check 'brenmoor-aliases remove --' brenmoor-aliases remove -- :: --config --help --version
-check 'brenmoor-aliases test --' brenmoor-aliases test -- :: --config --help --version --json
+check 'brenmoor-aliases test --' brenmoor-aliases test -- :: --config --help --version --json --all
 
 # Every name that can be typed, each quoted into one word; the one with a tab cannot be.
 check 'brenmoor-aliases remove ' brenmoor-aliases remove '' :: \
@@ -90,7 +90,7 @@ check 'brenmoor-aliases path ' brenmoor-aliases path '' ::
 
 # add: its options, and their values from the tool, quoted, letter case ignored as the tool
 # ignores it, after "--passthru " and "--passthru=" alike.
-check 'brenmoor-aliases add --' brenmoor-aliases add -- :: --config --help --version --user --passthru --qrymode
+check 'brenmoor-aliases add --' brenmoor-aliases add -- :: --config --help --version --user --passthru --qrymode --test
 check 'brenmoor-aliases add --passthru ' brenmoor-aliases add --passthru '' :: \
   'NOT\ SHARED' 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
 check 'brenmoor-aliases add --passthru sh' brenmoor-aliases add --passthru sh :: 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
