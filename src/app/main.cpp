@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QList>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
     // The first argument is the database path and the rest is ignored, whatever it looks
@@ -25,6 +26,13 @@ int main(int argc, char* argv[]) {
     char* programOnly[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int programOnlyCount = 1;
 
+    // Without a display Qt would abort with advice to reinstall; a platform named in
+    // QT_QPA_PLATFORM (offscreen, ...) needs none.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("brenmoor: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)\n", stderr);
+        return 1;
+    }
     brenmoor::core::localenotice::hush();
     QApplication application(programOnlyCount, programOnly);
     // Not the display name, which Qt appends to the title of every other window.

@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # The set-up run of the built program on a virtual display: the information box, Enter,
 # exit code 0, the registry store giving each key its value with the program's real path,
-# and mimeapps.list making Brenmoor the default for the type.
+# and mimeapps.list making Brenmoor the default for the type; without a display, one line and
+# exit code 1.
 # Usage: setup-run.sh <brenmoor>
 set -euo pipefail
 source "$(dirname "$0")/../../support/display.sh"
 source "$(dirname "$0")/../../support/ini.sh"
 exe=$(realpath "$1")
+
+# Without a display: one line and exit 1, nothing registered.
+for args in '' /srv/shop.gdb; do
+  status=0
+  err=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 60 "$exe" $args 2>&1 >/dev/null) || status=$?
+  [ "$status" = 1 ] || fail "without a display (arguments: '$args') the exit status is $status"
+  [ "$err" = 'brenmoor: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)' ] ||
+    fail "without a display it said: $err"
+  [ ! -e "$BRENMOOR_REGISTRY" ] || fail "without a display the type was registered"
+done
+
 start_display --window-manager
 
 timeout 60 "$exe" &
