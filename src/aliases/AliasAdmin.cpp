@@ -307,18 +307,17 @@ std::optional<QString> chosenMode(const Invocation& call, const ModeOption& opti
 }
 
 // The failure as the window reports it: a taken name on its own, anything else under "The
-// alias could not be created." with the engine's message, each of its lines after the
-// program's name, or the file's line where the failure names one.
-int notCreated(QTextStream& err, const QString& message, const std::optional<core::ErrorLine>& line) {
-    if (message == engine::status::nameNotUniqueText()) {
+// alias could not be created." with the engine's texts, each after the program's name, or the
+// file's line where the failure names one.
+int notCreated(QTextStream& err, const QStringList& texts, const std::optional<core::ErrorLine>& line) {
+    if (texts == QStringList{engine::status::nameNotUniqueText()}) {
         return failure(err, QStringLiteral("The alias name already exists."));
     }
     err << "brenmoor-aliases: The alias could not be created.\n";
     if (line && !line->file.isEmpty()) {
-        return failure(err, core::Error(message).setLine(*line));
+        return failure(err, core::Error(texts.join(u'\n')).setLine(*line));
     }
-    // The engine's texts are one per line, CR LF between them.
-    for (const QString& text : QString(message).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n')) {
+    for (const QString& text : texts) {
         err << "brenmoor-aliases: " << controlpictures::shown(text) << '\n';
     }
     return Failure;
@@ -366,9 +365,9 @@ int add(const Invocation& call) {
         }
         session.SaveConfigFile();
     } catch (const engine::EDBEngineError& error) {
-        return notCreated(call.err, error.Message(), error.Line());
+        return notCreated(call.err, error.Texts(), error.Line());
     } catch (const core::Exception& error) {
-        return notCreated(call.err, error.Message(), std::nullopt);
+        return notCreated(call.err, {error.Message()}, std::nullopt);
     }
     return Success;
 }

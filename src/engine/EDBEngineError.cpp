@@ -12,7 +12,7 @@ EDBEngineError EDBEngineError::FromTexts(std::uint32_t status, const QStringList
     if (distinct.isEmpty()) {
         return EDBEngineError(status, QString::asprintf("BDE error $%.4x", static_cast<unsigned>(status)));
     }
-    return EDBEngineError(status, distinct.join(QStringLiteral("\r\n")));
+    return EDBEngineError(status, distinct);
 }
 
 } // namespace brenmoor::engine

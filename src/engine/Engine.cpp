@@ -44,9 +44,8 @@ core::Result<> Engine::addAlias(const QByteArray& name, const QByteArray& driver
     for (const auto& [bytes, what] : fields) {
         const core::Result<QString> text = core::codepage::decode(*bytes, m_oemCodePage);
         if (!text) {
-            return core::fail(
-                QStringLiteral("The %1 cannot be read in the engine's code page.\n").arg(QLatin1String(what)) +
-                    text.error().message(),
+            return text.error().under(
+                QStringLiteral("The %1 cannot be read in the engine's code page.").arg(QLatin1String(what)),
                 status::InvalidParameter);
         }
         decoded.append(text.value());

@@ -57,9 +57,9 @@ void TSession::Open() {
     if (!started) {
         const brenmoor::core::Error& error = started.error();
         throw EDBEngineError(error.code(),
-                             QString::asprintf("The database engine could not be started (error $%.4x).\r\n",
-                                               static_cast<unsigned>(error.code())) +
-                                 engineError(error).Message())
+                             QStringList{QString::asprintf("The database engine could not be started (error $%.4x).",
+                                                           static_cast<unsigned>(error.code()))} +
+                                 engineError(error).Texts())
             .SetLine(error.line());
     }
     m_engine = std::make_unique<Engine>(std::move(started).value());

@@ -1,4 +1,5 @@
-// The message of an engine failure: the engine's texts, each distinct text once.
+// The message of an engine failure: the engine's texts, each distinct text once, and the same
+// texts apart.
 
 #include "engine/EDBEngineError.h"
 
@@ -31,6 +32,7 @@ TEST(EDBEngineErrorTest, MessageComposition) {
     for (const Case& c : cases) {
         const EDBEngineError e = EDBEngineError::FromTexts(0x2C06, c.texts);
         EXPECT_EQ(e.Message(), c.message);
+        EXPECT_EQ(e.Texts(), c.message.split(QStringLiteral("\r\n")));
         EXPECT_EQ(e.ErrorCode(), 0x2C06u);
         EXPECT_STREQ(e.what(), c.message.toUtf8().constData());
     }
