@@ -69,7 +69,7 @@ int usage(QTextStream& err, const QString& message) {
 }
 
 int noSuchAlias(const QString& name, QTextStream& err) {
-    return failure(err, QStringLiteral("No alias named \"%1\".").arg(controlpictures::shown(name)));
+    return failure(err, engine::status::noSuchAliasText(name)); // shown with control pictures
 }
 
 // A file named by --config is the one the user means: if it is not there, that is a mistake

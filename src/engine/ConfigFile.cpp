@@ -60,7 +60,7 @@ core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
     return change(
         [&](EngineConfig& config) -> core::Result<> {
             if (!config.remove(name)) {
-                return core::fail(QStringLiteral("No alias named \"%1\".").arg(name), status::NoSuchAlias);
+                return core::fail(status::noSuchAliasText(name), status::NoSuchAlias);
             }
             return {};
         },

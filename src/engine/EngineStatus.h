@@ -20,6 +20,11 @@ inline constexpr std::uint32_t ConfigWriteError = 0x2D03;
 inline QString nameNotUniqueText() {
     return QStringLiteral("Name not unique in this context.");
 }
+
+// The text of NoSuchAlias.
+inline QString noSuchAliasText(const QString& name) {
+    return QStringLiteral("No alias named \"%1\".").arg(name);
+}
 } // namespace status
 
 // Configuration modes, as bits: what a call sees and changes.
