@@ -38,11 +38,6 @@ core::Result<EngineConfig> ConfigFile::read() const {
 }
 
 core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const EngineConfig& known) const {
-    for (const Alias& alias : aliases) {
-        if (const core::Result<> valid = EngineConfig::check(alias); !valid) {
-            return valid.error();
-        }
-    }
     return change(
         [&](EngineConfig& config) -> core::Result<> {
             for (const Alias& alias : aliases) {

@@ -29,7 +29,7 @@ public:
     // The configuration as it stands; a missing file is an empty configuration.
     core::Result<EngineConfig> read() const;
 
-    // Appends the aliases, each one that EngineConfig::check accepts, refusing a name that
+    // Appends the aliases, each one that EngineConfig::check has accepted, refusing a name that
     // is taken by then (status::NameNotUnique); gives the configuration as written. known:
     // a configuration as parsed before; a fresh read of its very bytes starts from it
     // instead of parsing them again.

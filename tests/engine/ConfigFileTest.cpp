@@ -92,14 +92,6 @@ TEST(ConfigFileTest, RefusalsLeaveTheFileAsItWas) {
              },
          .status = status::NameNotUnique,
          .message = NameNotUniqueText},
-        {.label = "add an alias the engine cannot hold",
-         .before = QByteArray(),
-         .call =
-             [](const ConfigFile& f) {
-                 return f.add({Alias{QStringLiteral("A"), QString(), {}}});
-             },
-         .status = status::InvalidParameter,
-         .message = QStringLiteral("The driver type is empty or contains a control character.")},
         {.label = "add to a file that cannot be parsed",
          .before = damaged,
          .call = [&](const ConfigFile& f) { return f.add({shop}); },

@@ -48,6 +48,7 @@ TEST(EngineTest, RefusedAliases) {
     struct Case {
         QByteArray name;
         QByteArray params{};
+        QByteArray type = "INTRBASE";
         std::uint32_t status = 0;
         QString text{};
     };
@@ -60,6 +61,14 @@ TEST(EngineTest, RefusedAliases) {
         {.name = "TAB\tNAME",
          .status = status::InvalidParameter,
          .text = QStringLiteral("The alias name contains a control character.")},
+        {.name = "P",
+         .type = "",
+         .status = status::InvalidParameter,
+         .text = QStringLiteral("The driver type is empty or contains a control character.")},
+        {.name = "P",
+         .type = "INTR\nBASE",
+         .status = status::InvalidParameter,
+         .text = QStringLiteral("The driver type is empty or contains a control character.")},
         {.name = "P",
          .params = R"(A:"1";A:"2")",
          .status = status::InvalidParameter,
@@ -75,7 +84,7 @@ TEST(EngineTest, RefusedAliases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const Refusal r = refusalOf(engine.addAlias(c.name, "INTRBASE", c.params));
+        const Refusal r = refusalOf(engine.addAlias(c.name, c.type, c.params));
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.text, c.text);
     }
