@@ -2,15 +2,11 @@
 // The beeps and message boxes that the window gives the user. main() hands the window one
 // of these; a test hands in its own, which notes what the user would have heard and seen.
 
+#include "platform/BeepTypes.h"
+
 #include <QString>
 
 namespace brenmoor::platform {
-
-// Beep types, with the system's values.
-inline constexpr unsigned MB_OK = 0x00u;
-inline constexpr unsigned MB_ICONHAND = 0x10u;
-inline constexpr unsigned MB_ICONEXCLAMATION = 0x30u;
-inline constexpr unsigned MB_ICONINFORMATION = 0x40u;
 
 class Dialogs {
 public:

@@ -1,6 +1,6 @@
 #include "platform/EventSound.h"
 
-#include "platform/Dialogs.h"
+#include "platform/BeepTypes.h"
 
 #include <QApplication>
 #include <QCoreApplication>
