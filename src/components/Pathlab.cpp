@@ -3,7 +3,11 @@
 #include "core/ControlPictures.h"
 #include "core/PathShortener.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+
+#include <algorithm>
+#include <cmath>
 
 namespace brenmoor::components {
 
@@ -21,6 +25,24 @@ TPathLabel::TPathLabel(QWidget* owner) : QLabel(owner) {
     // Marks the geometry as chosen, so that showing the label never fits it to its text
     // (Qt adjusts the size of a child shown without a layout unless it was resized).
     setAttribute(Qt::WA_Resized);
+    keepMarksWhole();
+}
+
+void TPathLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        keepMarksWhole();
+    }
+}
+
+// A label draws its first line from its top, at the face's ascent, and cuts what rises above:
+// in Tahoma at 11 pixels the marks of Ö, É and Å stand one or two pixels above its ascent of 9.
+// The text moves down by as much, into the room below the line; in a face where they fit (the
+// bitmap face at a ratio of 1) nothing moves.
+void TPathLabel::keepMarksWhole() {
+    const QFontMetricsF metrics(font());
+    const qreal above = -metrics.tightBoundingRect(QStringLiteral("\u00c5\u00c9\u00d6")).top() - metrics.ascent();
+    setContentsMargins(0, std::max(0, int(std::ceil(above))), 0, 0);
 }
 
 void TPathLabel::SetCaption(const QString& caption) {

@@ -1,7 +1,8 @@
 #pragma once
 // A label that shows a file path in a fixed width: leading folder names give way to
 // "\..." (or ".../") after the drive or root, so that the file name and the folders
-// nearest to it stay readable, while Caption keeps the full path as assigned.
+// nearest to it stay readable, while Caption keeps the full path as assigned. The marks of
+// accented capitals stay whole in faces where they rise above the line (Tahoma).
 
 #include <QLabel>
 #include <QString>
@@ -24,7 +25,13 @@ public:
     // the full text is also the label's tooltip and accessible description.
     void SetCaption(const QString& caption);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // Leaves room above the first line for the marks of accented capitals.
+    void keepMarksWhole();
+
     QString m_caption;
 };
 

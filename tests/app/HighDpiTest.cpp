@@ -148,6 +148,7 @@ private slots:
     void lettersGrowWithTheScale();
     void pictureStaysSharp();
     void pathShortenedInTheFaceDrawn();
+    void accentedCapitalsKeepTheirMarks();
     void dropDownRowsScaleWithTheScreen();
     void boxShowsItsWholeTitle();
 
@@ -259,6 +260,38 @@ void HighDpiTest::pathShortenedInTheFaceDrawn() {
         text.right() < area.right() - 1,
         qPrintable(
             QStringLiteral("the text reaches column %1 of a label ending at %2").arg(text.right()).arg(area.right())));
+}
+
+// The path label's text as drawn is as high as the same text drawn alone, where nothing can
+// cut it: no row of the accents' marks above the first line is lost. At a ratio of 1 the
+// text keeps its place.
+void HighDpiTest::accentedCapitalsKeepTheirMarks() {
+    auto* path = m_window->lblDatabase;
+    const QString caption = path->Caption();
+    path->SetCaption(QStringLiteral("/\u00d6st/\u00c5re/\u00c9n.gdb"));
+    QCOMPARE(path->text(), path->Caption());
+    QImage drawn = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    drawn.setDevicePixelRatio(1.0);
+    const QRect text = ink(drawn, onPicture(*path, m_ratio));
+
+    QImage alone(QSize(400, 100) * m_ratio, QImage::Format_RGB32);
+    alone.setDevicePixelRatio(m_ratio);
+    alone.fill(Qt::white);
+    QPainter painter(&alone);
+    painter.setFont(path->font());
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(10, 50), path->text());
+    painter.end();
+    alone.setDevicePixelRatio(1.0);
+    const QRect whole = ink(alone, alone.rect());
+    QVERIFY2(text.height() == whole.height(),
+             qPrintable(QStringLiteral("the label's text is %1 pixels high, %2 when drawn alone")
+                            .arg(text.height())
+                            .arg(whole.height())));
+    if (qFuzzyCompare(m_ratio, 1.0)) {
+        QCOMPARE(path->contentsMargins(), QMargins());
+    }
+    path->SetCaption(caption);
 }
 
 void HighDpiTest::dropDownRowsScaleWithTheScreen() {
