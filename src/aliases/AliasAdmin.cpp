@@ -436,48 +436,66 @@ int completeValue(const QString& option, QTextStream& out, QTextStream& err) {
     return usage(err, QStringLiteral("--complete-value takes user, passthru or qrymode"));
 }
 
-// One command: its name, the words it takes after it, the options of its own it accepts
-// (besides --config), and a line of help.
+// A word a command takes after its name: as the help shows it, as a usage error names it, and
+// what the shell's completion offers for it.
+struct Operand {
+    enum class Offer { Nothing, AliasName, File };
+    QString word;
+    QString what;
+    Offer offer;
+};
+
+// One command, described once: its parser, its help and the shell's completion all read it.
+// Its name, the words it takes, the options of its own it accepts (besides --config; "all"
+// stands for the words), and a line of help.
 struct Command {
     QString name;
-    QString operands; // as the help shows them
-    qsizetype operandCount;
-    QString takes;       // for the usage error: "show takes one alias name"
+    QList<Operand> operands;
     QStringList options; // long names
     QString summary;
     int (*run)(const Invocation&);
+
+    bool takesAll() const { return options.contains(QStringLiteral("all")); }
+    // "test NAME | --all"
+    QString synopsis() const {
+        QStringList words{name};
+        for (const Operand& operand : operands) {
+            words.append(operand.word);
+        }
+        return words.join(u' ') + (takesAll() ? QStringLiteral(" | --all") : QString());
+    }
+    // "one alias name, or --all", for "test takes ..."
+    QString takes() const {
+        if (operands.isEmpty()) {
+            return QStringLiteral("no arguments");
+        }
+        QStringList whats;
+        for (const Operand& operand : operands) {
+            whats.append(operand.what);
+        }
+        return whats.join(QStringLiteral(" and ")) + (takesAll() ? QStringLiteral(", or --all") : QString());
+    }
 };
 
 const QList<Command>& commands() {
     const QString json = QStringLiteral("json");
+    const Operand existing{QStringLiteral("NAME"), QStringLiteral("one alias name"), Operand::Offer::AliasName};
     static const QList<Command> table = {
         {QStringLiteral("list"),
-         QString(),
-         0,
-         QStringLiteral("no arguments"),
+         {},
          {json},
          QStringLiteral("one line per alias: name, driver type and SERVER\n"
                         "NAME, separated by tabs"),
          list},
         {QStringLiteral("show"),
-         QStringLiteral("NAME"),
-         1,
-         QStringLiteral("one alias name"),
+         {existing},
          {json},
          QStringLiteral("the alias's driver type and parameters, one\n"
                         "KEY=VALUE per line"),
          show},
-        {QStringLiteral("remove"),
-         QStringLiteral("NAME"),
-         1,
-         QStringLiteral("one alias name"),
-         {},
-         QStringLiteral("removes the alias from the configuration"),
-         remove},
+        {QStringLiteral("remove"), {existing}, {}, QStringLiteral("removes the alias from the configuration"), remove},
         {QStringLiteral("test"),
-         QStringLiteral("NAME | --all"),
-         1,
-         QStringLiteral("one alias name, or --all"),
+         {existing},
          {json, QStringLiteral("all")},
          QStringLiteral("opens the alias's database (--all: every alias's) as\n"
                         "its user and prints the engine's and client's\n"
@@ -485,9 +503,8 @@ const QList<Command>& commands() {
                         "$ISC_PASSWORD, else asked for on a terminal)"),
          test},
         {QStringLiteral("add"),
-         QStringLiteral("NAME SERVER-NAME"),
-         2,
-         QStringLiteral("an alias name and its database"),
+         {{QStringLiteral("NAME"), QStringLiteral("an alias name"), Operand::Offer::Nothing},
+          {QStringLiteral("SERVER-NAME"), QStringLiteral("its database"), Operand::Offer::File}},
          {QStringLiteral("user"), QStringLiteral("passthru"), QStringLiteral("qrymode"), QStringLiteral("test")},
          QStringLiteral("creates the alias as Brenmoor's window does, of\n"
                         "driver type INTRBASE, for the database SERVER-NAME\n"
@@ -495,9 +512,7 @@ const QList<Command>& commands() {
                         "database opens, as test opens it"),
          add},
         {QStringLiteral("path"),
-         QString(),
-         0,
-         QStringLiteral("no arguments"),
+         {},
          {json},
          QStringLiteral("the configuration file in use, a tab, and what\n"
                         "chose it"),
@@ -517,12 +532,12 @@ QString description() {
                                   "tells which configuration file holds them.\n\nCommands:\n");
     qsizetype width = 0;
     for (const Command& command : commands()) {
-        width = std::max(width, (command.name + u' ' + command.operands).trimmed().size());
+        width = std::max(width, command.synopsis().size());
     }
     // A summary's further lines stand under its first.
     const QString indent = QStringLiteral("\n") + QString(width + 5, u' ');
     for (const Command& command : commands()) {
-        text += QStringLiteral("  ") + (command.name + u' ' + command.operands).trimmed().leftJustified(width + 3) +
+        text += QStringLiteral("  ") + command.synopsis().leftJustified(width + 3) +
                 QString(command.summary).replace(u'\n', indent) + u'\n';
     }
     text += QStringLiteral("\nA NAME, and a mode of add, match without regard to letter case.\n"
@@ -545,6 +560,41 @@ QString optionIsFor(const QString& option) {
     const QString last = names.takeLast();
     return QStringLiteral("--%1 is for %2")
         .arg(option, names.isEmpty() ? last : names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last);
+}
+
+// For the shell's completion, from the commands' descriptions: without a command, the
+// commands ("command list") and every option; with one, the options it accepts ("option
+// --json") and what each of its words offers, in order ("operand alias", "operand file",
+// "operand none").
+int completeWords(const QString& name, const QList<QCommandLineOption>& general,
+                  const QList<QCommandLineOption>& ofCommands, QTextStream& out, QTextStream& err) {
+    const Command* command = name.isEmpty() ? nullptr : findCommand(name);
+    if (!name.isEmpty() && !command) {
+        return usage(err, QStringLiteral("unknown command \"%1\"").arg(controlpictures::shown(name)));
+    }
+    if (!command) {
+        for (const Command& each : commands()) {
+            out << "command " << each.name << '\n';
+        }
+    }
+    for (const QCommandLineOption& option : general) {
+        out << "option --" << option.names().constLast() << '\n';
+    }
+    for (const QCommandLineOption& option : ofCommands) {
+        if (!command || command->options.contains(option.names().constLast())) {
+            out << "option --" << option.names().constLast() << '\n';
+        }
+    }
+    if (command) {
+        for (const Operand& operand : command->operands) {
+            out << "operand "
+                << (operand.offer == Operand::Offer::AliasName ? "alias"
+                    : operand.offer == Operand::Offer::File    ? "file"
+                                                               : "none")
+                << '\n';
+        }
+    }
+    return Success;
 }
 
 // What the parser refused, in the tool's words: Qt's own ("Unknown option 'frob'.") name an
@@ -589,6 +639,8 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
     completeNames.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption completeValues(QStringLiteral("complete-value"), QString(), QStringLiteral("option"));
     completeValues.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption completeCommand(QStringLiteral("complete-command"), QString(), QStringLiteral("command"));
+    completeCommand.setFlags(QCommandLineOption::HiddenFromHelp);
     // The options a command accepts of its own (Command::options).
     QList<QCommandLineOption> commandOptions = {
         QCommandLineOption(QStringLiteral("json"), QStringLiteral("Print list, show, test and path as JSON.")),
@@ -605,7 +657,7 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                 .arg(mode.parameter, choicesText(mode.choices()), mode.choices().at(mode.defaultChoice)),
             QStringLiteral("mode")));
     }
-    parser.addOptions({help, version, config, completeNames, completeValues});
+    parser.addOptions({help, version, config, completeNames, completeValues, completeCommand});
     parser.addOptions(commandOptions);
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("one of the commands above"));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("what the command takes"),
@@ -639,6 +691,12 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                                     : usage(err, QStringLiteral("--complete-name takes no command"));
     }
 
+    if (parser.isSet(completeCommand)) {
+        return positional.isEmpty()
+                   ? completeWords(parser.value(completeCommand), {config, help, version}, commandOptions, out, err)
+                   : usage(err, QStringLiteral("--complete-command takes no command"));
+    }
+
     if (parser.isSet(completeValues)) {
         return positional.isEmpty() ? completeValue(parser.value(completeValues), out, err)
                                     : usage(err, QStringLiteral("--complete-value takes no command"));
@@ -651,8 +709,8 @@ int dispatch(const QStringList& arguments, QTextStream& out, QTextStream& err) {
                                          : QStringLiteral("unknown command \"%1\"").arg(controlpictures::shown(name)));
     }
     // --all stands for the name.
-    if (positional.size() != (parser.isSet(QStringLiteral("all")) ? 0 : command->operandCount)) {
-        return usage(err, QStringLiteral("%1 takes %2").arg(command->name, command->takes));
+    if (positional.size() != (parser.isSet(QStringLiteral("all")) ? 0 : command->operands.size())) {
+        return usage(err, QStringLiteral("%1 takes %2").arg(command->name, command->takes()));
     }
     for (const QCommandLineOption& option : commandOptions) {
         const QString optionName = option.names().constLast();

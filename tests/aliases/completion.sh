@@ -60,10 +60,11 @@ check() {
   fi
 }
 
-# The commands, then the options (--json only where the command takes it).
+# The commands, then the options: before a command every one, after it those it takes.
 check 'brenmoor-aliases ' brenmoor-aliases '' :: list show remove test add path
 check 'brenmoor-aliases s' brenmoor-aliases s :: show
-check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json
+check 'brenmoor-aliases --' brenmoor-aliases -- :: --config --help --version --json --all --test --user --passthru \
+  --qrymode
 check 'brenmoor-aliases remove --' brenmoor-aliases remove -- :: --config --help --version
 check 'brenmoor-aliases test --' brenmoor-aliases test -- :: --config --help --version --json --all
 
@@ -90,7 +91,7 @@ check 'brenmoor-aliases path ' brenmoor-aliases path '' ::
 
 # add: its options, and their values from the tool, quoted, letter case ignored as the tool
 # ignores it, after "--passthru " and "--passthru=" alike.
-check 'brenmoor-aliases add --' brenmoor-aliases add -- :: --config --help --version --user --passthru --qrymode --test
+check 'brenmoor-aliases add --' brenmoor-aliases add -- :: --config --help --version --test --user --passthru --qrymode
 check 'brenmoor-aliases add --passthru ' brenmoor-aliases add --passthru '' :: \
   'NOT\ SHARED' 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
 check 'brenmoor-aliases add --passthru sh' brenmoor-aliases add --passthru sh :: 'SHARED\ AUTOCOMMIT' 'SHARED\ NOAUTOCOMMIT'
