@@ -22,6 +22,8 @@ struct Seen {
     bool okIsDefault = false;
     bool okIsEscape = false;
     bool closedByKey = false;
+    QSize size;
+    int titleNeeds = 0; // the width a platform's box takes for its title, measured in its face
 };
 
 // Shows the box and reads it while it is up; key (Enter or Escape) must close it.
@@ -40,6 +42,11 @@ Seen shown(Dialogs::Kind kind, const QString& text, Qt::Key key) {
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         seen.okIsDefault = ok != nullptr && box->defaultButton() == ok;
         seen.okIsEscape = ok != nullptr && box->escapeButton() == ok;
+        seen.size = box->size();
+        // The title, a fifth wider in bold, beside room for an icon and three buttons (each as
+        // wide as the title bar is high, a line and a half).
+        const QFontMetrics metrics = box->fontMetrics();
+        seen.titleNeeds = metrics.horizontalAdvance(seen.title) * 6 / 5 + 6 * (metrics.height() * 3 / 2);
         QTest::keyClick(box, key);
         seen.closedByKey = !box->isVisible();
         // A box that did not close is closed here, so that the test fails instead of hanging.
@@ -82,6 +89,25 @@ private slots:
         QVERIFY(seen.okIsDefault);
         QVERIFY(seen.okIsEscape);
         QVERIFY(seen.closedByKey);
+    }
+
+    // Made as wide as its title needs, and only that: as high as Qt's own box of the same
+    // icon, text and button, as wide where the text needs more room than the title, and as wide
+    // as the title needs where it needs less.
+    void fitsItsTitle() {
+        for (const Dialogs::Kind kind : {Dialogs::Kind::Information, Dialogs::Kind::Warning, Dialogs::Kind::Error}) {
+            for (const QString& text : {QStringLiteral("x"), QStringLiteral("C:\\Data\\Archive\\2001\\shop.gdb")}) {
+                const Seen seen = shown(kind, text, Qt::Key_Return);
+                QMessageBox plain(QMessageBox::Icon(seen.icon), seen.title, text, QMessageBox::Ok);
+                plain.setTextFormat(Qt::PlainText);
+                plain.show();
+                const QSize own = plain.size();
+                plain.hide();
+                const QByteArray where = (seen.title + QStringLiteral(", ") + text).toUtf8();
+                QVERIFY2(seen.size.height() == own.height(), where.constData());
+                QVERIFY2(seen.size.width() == std::max(own.width(), seen.titleNeeds), where.constData());
+            }
+        }
     }
 };
 
