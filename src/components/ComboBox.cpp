@@ -22,6 +22,11 @@ private:
 // instance of the application's style of its own: the window's boxes share one.
 class ListBelowStyle : public QProxyStyle {
 public:
+    // Found among the window's children by this name (a class without Q_OBJECT of its own
+    // cannot be looked for by type).
+    static constexpr QLatin1StringView Name{"brenmoor-list-below-style"};
+    ListBelowStyle() { setObjectName(Name); }
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* data) const override {
         return hint == SH_ComboBox_Popup ? 0 : QProxyStyle::styleHint(hint, option, widget, data);
@@ -37,7 +42,7 @@ void TComboBox::showPopup() {
         m_dressed = true;
         // A widget does not own its style: the window does, for all of its boxes.
         QWidget* owner = window();
-        auto* style = owner->findChild<ListBelowStyle*>(QString(), Qt::FindDirectChildrenOnly);
+        QStyle* style = owner->findChild<QProxyStyle*>(ListBelowStyle::Name, Qt::FindDirectChildrenOnly);
         if (style == nullptr) {
             style = new ListBelowStyle;
             style->setParent(owner);
