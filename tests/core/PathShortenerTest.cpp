@@ -85,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         // A label 0 pixels wide keeps the root, "..." and the name.
         Case{.text = R"(C:\Archive\Sales\db.gdb)", .width = 0, .shown = R"(C:\...\db.gdb)"},
         Case{.text = "/srv/archive/sales/db.gdb", .width = 0, .shown = "/.../db.gdb"},
-        Case{.text = "", .width = 0, .shown = ""}));
+        Case{.text = "", .width = 0, .shown = ""},
+        // One character: no drive, and nothing read past it.
+        Case{.text = "C", .width = 0, .shown = "C"}));
 
 // With a proportional font the text that is measured must be the text that is shown.
 TEST(PathShortener, MeasuresTheTextItShows) {
