@@ -181,14 +181,14 @@ int remove(const Invocation& call) {
 // The facts of an open on one line: who opened what and how fast, then the versions and the
 // database's settings, as a database administrator reads them.
 QString factsLine(const Alias& alias, const connectioncheck::Facts& f) {
+    // One arg() for all: a later one would fill a "%3" that a name or a path brought in.
     return QStringLiteral("%1: %2 opened as %3 in %4 ms; %5 engine %6, client library %7, on-disk structure %8, "
                           "page size %9, dialect %10, character set %11, forced writes %12, created %13, owner %14")
         .arg(controlpictures::shown(alias.name), controlpictures::shown(alias.parameter(QStringLiteral("SERVER NAME"))),
              controlpictures::shown(f.user), QString::number(qRound(f.openMs)),
              f.onServer ? QStringLiteral("server") : QStringLiteral("embedded"), f.engineVersion, f.clientVersion,
-             f.onDiskStructure, QString::number(f.pageSize))
-        .arg(f.dialect)
-        .arg(controlpictures::shown(f.characterSet), f.forcedWrites ? QStringLiteral("on") : QStringLiteral("off"),
+             f.onDiskStructure, QString::number(f.pageSize), QString::number(f.dialect),
+             controlpictures::shown(f.characterSet), f.forcedWrites ? QStringLiteral("on") : QStringLiteral("off"),
              f.created.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), controlpictures::shown(f.owner));
 }
 

@@ -388,7 +388,8 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsWhatIsqlReports) {
 // with --json, one array. A failure's object has the engine's SQL code, when it has one.
 TEST_F(ConnectionCheckTest, AllTestsEveryAliasAndFailsIfAnyFails) {
     const QString missing = home.path(QStringLiteral("missing.gdb"));
-    writeConfig(section(QStringLiteral("Shop"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")) +
+    // A name that holds "%3" is shown as it is.
+    writeConfig(section(QStringLiteral("Shop %3"), QStringLiteral("INTRBASE"), database, QStringLiteral("sysdba")) +
                 section(QStringLiteral("Gone"), QStringLiteral("INTRBASE"), missing, QStringLiteral("sysdba")) +
                 section(QStringLiteral("Tables"), QStringLiteral("STANDARD"), home.root(), QString()));
     const QString gone = QStringLiteral("I/O error during \"open\" operation for file \"%1\" - Error while trying to "
@@ -398,7 +399,7 @@ TEST_F(ConnectionCheckTest, AllTestsEveryAliasAndFailsIfAnyFails) {
 
     const Outcome plain = run({QStringLiteral("test"), QStringLiteral("--all")});
     EXPECT_EQ(plain.code, 1);
-    EXPECT_EQ(timeless(plain.out), QStringLiteral("Shop: %1 opened as SYSDBA in N ms; %2\n")
+    EXPECT_EQ(timeless(plain.out), QStringLiteral("Shop %3: %1 opened as SYSDBA in N ms; %2\n")
                                        .arg(database, factsText(versions, QStringLiteral("embedded"))));
     EXPECT_EQ(plain.err,
               QStringLiteral("brenmoor-aliases: Gone: %1\nbrenmoor-aliases: Tables: %2\n").arg(gone, tables));
