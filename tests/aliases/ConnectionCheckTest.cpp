@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
@@ -367,7 +368,10 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsWhatIsqlReports) {
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
     QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_TRUE(object.value(QStringLiteral("openMs")).isDouble()) << json.out.toStdString();
-    EXPECT_GT(object.take(QStringLiteral("openMs")).toDouble(), 0.0);
+    // How long the open took, in milliseconds to a tenth.
+    const double openMs = object.take(QStringLiteral("openMs")).toDouble();
+    EXPECT_GT(openMs, 0.0);
+    EXPECT_DOUBLE_EQ(openMs * 10, std::round(openMs * 10));
     EXPECT_EQ(object, (QJsonObject{{QStringLiteral("name"), QStringLiteral("Shop")},
                                    {QStringLiteral("database"), database},
                                    {QStringLiteral("user"), QStringLiteral("SYSDBA")},
