@@ -1,6 +1,8 @@
 #include "components/Pathlab.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QWidget>
 #include <QtTest>
@@ -26,6 +28,7 @@ private slots:
     void showsShortenedTextAndKeepsCaption();
     void widenedLabelShowsMoreOnlyWhenAssignedAgain();
     void measuresInTheLabelsFont();
+    void roomForMarksFollowsTheFont();
     void windowOwnerGivesLineHeight();
     void otherOwnersKeepGeometry_data();
     void otherOwnersKeepGeometry();
@@ -89,6 +92,28 @@ void PathLabelTest::widenedLabelShowsMoreOnlyWhenAssignedAgain() {
     label.setProperty("Caption", path);
     QCOMPARE(label.text(), path);
     QCOMPARE(label.Caption(), path);
+}
+
+// The marks of Ö, É and Å rise above Tahoma's ascent at 11 pixels (9) by two pixels: the text
+// moves down by as much, and back when the font becomes one whose marks fit (the bitmap face
+// the window has at a ratio of 1).
+void PathLabelTest::roomForMarksFollowsTheFont() {
+    const auto face = [](const char* file) {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/wine/fonts/") + QLatin1String(file));
+        QFont font(QFontDatabase::applicationFontFamilies(id).value(0));
+        font.setPixelSize(11);
+        return font;
+    };
+    const QFont tahoma = face("tahoma.ttf");
+    const QFont bitmap = face("ms_sans_serif.ttf");
+    QVERIFY2(QFontInfo(tahoma).family() != QFontInfo(bitmap).family(), "the faces of fonts-wine are not installed");
+    QWidget window;
+    TPathLabel label(&window);
+    label.setFont(tahoma);
+    QCOMPARE(label.contentsMargins(), QMargins(0, 2, 0, 0));
+    label.setFont(bitmap);
+    QCOMPARE(label.contentsMargins(), QMargins());
 }
 
 void PathLabelTest::measuresInTheLabelsFont() {
