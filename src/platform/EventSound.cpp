@@ -176,10 +176,14 @@ void eventsound::play(unsigned beepType) {
             }
         });
     };
+    detail::afterNextWindow(start);
+}
+
+void eventsound::detail::afterNextWindow(std::function<void()> task) {
     if (QCoreApplication* app = QCoreApplication::instance()) {
-        new AfterNextWindow(start, app);
+        new AfterNextWindow(std::move(task), app);
     } else {
-        start();
+        task();
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace brenmoor::platform::eventsound {
 
 // The sound-theme name for a beep type: "dialog-information", "dialog-warning",
@@ -20,5 +22,10 @@ bool enabled();
 // Starts the beep's sound on a worker once the next window is drawn (or after a moment
 // when none shows), and returns at once; rings the bell when the sound cannot be played.
 void play(unsigned beepType);
+
+namespace detail {
+// Runs task once the next window is on the screen and drawn, or after 250 ms when none shows.
+void afterNextWindow(std::function<void()> task);
+} // namespace detail
 
 } // namespace brenmoor::platform::eventsound

@@ -2,6 +2,7 @@
 // plain text, and one OK button that Enter and Escape press.
 
 #include "platform/Dialogs.h"
+#include "platform/EventSound.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -89,6 +90,20 @@ private slots:
         QVERIFY(seen.okIsDefault);
         QVERIFY(seen.okIsEscape);
         QVERIFY(seen.closedByKey);
+    }
+
+    // A beep's sound waits for the box that follows it: it starts once that box is drawn, and
+    // not only when the wait for a window that never comes runs out.
+    void soundStartsOnceTheNextWindowIsDrawn() {
+        bool ran = false;
+        brenmoor::platform::eventsound::detail::afterNextWindow([&ran] { ran = true; });
+        QCoreApplication::processEvents();
+        QVERIFY(!ran);
+        QWidget box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QCoreApplication::processEvents();
+        QVERIFY(ran);
     }
 
     // Made as wide as its title needs, and only that: as high as Qt's own box of the same
