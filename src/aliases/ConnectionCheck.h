@@ -6,7 +6,6 @@
 // a name on a server (host:path, host/port:path, ...) to that server. Nothing is written:
 // neither the configuration nor the file.
 
-#include "core/Result.h"
 #include "engine/EngineConfig.h"
 
 #include <QDateTime>
