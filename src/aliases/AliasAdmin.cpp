@@ -15,7 +15,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
-#include <cmath>
 #include <variant>
 
 namespace brenmoor::aliases::aliasadmin {
@@ -185,7 +184,7 @@ QString factsLine(const Alias& alias, const connectioncheck::Facts& f) {
     return QStringLiteral("%1: %2 opened as %3 in %4 ms; %5 engine %6, client library %7, on-disk structure %8, "
                           "page size %9, dialect %10, character set %11, forced writes %12, created %13, owner %14")
         .arg(controlpictures::shown(alias.name), controlpictures::shown(alias.parameter(QStringLiteral("SERVER NAME"))),
-             controlpictures::shown(f.user), QString::number(qRound(f.openMs)),
+             controlpictures::shown(f.user), QString::number(f.openMs),
              f.onServer ? QStringLiteral("server") : QStringLiteral("embedded"), f.engineVersion, f.clientVersion,
              f.onDiskStructure, QString::number(f.pageSize), QString::number(f.dialect),
              controlpictures::shown(f.characterSet), f.forcedWrites ? QStringLiteral("on") : QStringLiteral("off"),
@@ -215,7 +214,7 @@ QJsonObject testJson(const Alias& alias,
     object.insert(QStringLiteral("forcedWrites"), f.forcedWrites);
     object.insert(QStringLiteral("created"), f.created.toString(Qt::ISODate));
     object.insert(QStringLiteral("owner"), f.owner);
-    object.insert(QStringLiteral("openMs"), std::round(f.openMs * 10) / 10);
+    object.insert(QStringLiteral("openMs"), f.openMs);
     return object;
 }
 

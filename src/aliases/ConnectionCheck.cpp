@@ -266,7 +266,7 @@ std::variant<Facts, Refusal> openAndRead(QSqlDatabase& db, const QString& databa
         return refusal(db.lastError(), attempt);
     }
     Facts facts;
-    facts.openMs = double(clock.nsecsElapsed()) / 1e6;
+    facts.openMs = clock.elapsed();
     facts.onServer = onServer;
     QSqlQuery query(db);
     if (!query.exec(factsQuery) || !query.next()) {

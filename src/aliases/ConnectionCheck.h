@@ -30,7 +30,7 @@ struct Facts {
     bool forcedWrites = false;
     QDateTime created; // in the engine's time, without a zone
     QString owner;
-    double openMs = 0; // how long the open took
+    qint64 openMs = 0; // how long the open took, in whole milliseconds
 };
 
 // Why it did not open: the reason, and the engine's SQL code when the engine refused.

@@ -368,10 +368,10 @@ TEST_F(ConnectionCheckTest, OpensADatabaseMadeByIsqlAndReportsWhatIsqlReports) {
     EXPECT_EQ(json.code, 0) << json.err.toStdString();
     QJsonObject object = QJsonDocument::fromJson(json.out.toUtf8()).object();
     EXPECT_TRUE(object.value(QStringLiteral("openMs")).isDouble()) << json.out.toStdString();
-    // How long the open took, in milliseconds to a tenth.
+    // How long the open took, in whole milliseconds.
     const double openMs = object.take(QStringLiteral("openMs")).toDouble();
-    EXPECT_GT(openMs, 0.0);
-    EXPECT_DOUBLE_EQ(openMs * 10, std::round(openMs * 10));
+    EXPECT_GT(openMs, 0.0); // an attachment takes milliseconds
+    EXPECT_EQ(openMs, std::floor(openMs));
     EXPECT_EQ(object, (QJsonObject{{QStringLiteral("name"), QStringLiteral("Shop")},
                                    {QStringLiteral("database"), database},
                                    {QStringLiteral("user"), QStringLiteral("SYSDBA")},
