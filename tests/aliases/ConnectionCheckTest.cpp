@@ -18,9 +18,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <langinfo.h>
 #include <memory>
 #include <netinet/in.h>
 #include <poll.h>
@@ -915,5 +917,10 @@ TEST(ConnectionCheckMessages, NameWhoMadeAFileAndOnlyThePackagesThatAreMissing) 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication application(argc, argv);
+    // As the tool's main() does: the client reads a database's name in the locale's character
+    // set, and a bare system has only C.
+    if (qstrcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        setlocale(LC_CTYPE, "C.UTF-8");
+    }
     return RUN_ALL_TESTS();
 }
