@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <optional>
+#include <utility>
 
 namespace brenmoor::engine {
 
@@ -37,7 +38,7 @@ core::Result<EngineConfig> ConfigFile::read() const {
     return config;
 }
 
-core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const EngineConfig& known) const {
+core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, EngineConfig known) const {
     return change(
         [&](EngineConfig& config) -> core::Result<> {
             for (const Alias& alias : aliases) {
@@ -48,7 +49,7 @@ core::Result<EngineConfig> ConfigFile::add(const QList<Alias>& aliases, const En
             }
             return {};
         },
-        known);
+        std::move(known));
 }
 
 core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
@@ -63,7 +64,7 @@ core::Result<EngineConfig> ConfigFile::remove(const QString& name) const {
 }
 
 core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>(EngineConfig&)>& edit,
-                                              const EngineConfig& known) const {
+                                              EngineConfig known) const {
     // Asked first so that a folder the user may not write is reported with the system's
     // reason, not as a lock that cannot be taken.
     const QString cannotWrite =
@@ -75,8 +76,10 @@ core::Result<EngineConfig> ConfigFile::change(const std::function<core::Result<>
     const core::Result<bool> written =
         m_file.update([&](const core::AtomicFile::Snapshot& now) -> core::Result<std::optional<QByteArray>> {
             // A parse keeps the bytes as read: the same bytes parse to the same configuration.
+            // Taken, not copied, so that nothing else shares the text it appends to; what it
+            // leaves is the empty configuration, just what its own bytes parse to.
             if (now.bytes == known.bytes()) {
-                config = known;
+                config = std::exchange(known, EngineConfig());
             } else if (const core::Result<> parsed = config.parse(now.bytes); !parsed) {
                 return invalid(parsed.error());
             }

@@ -31,9 +31,9 @@ public:
 
     // Appends the aliases, each one that EngineConfig::check has accepted, refusing a name that
     // is taken by then (status::NameNotUnique); gives the configuration as written. known:
-    // a configuration as parsed before; a fresh read of its very bytes starts from it
-    // instead of parsing them again.
-    core::Result<EngineConfig> add(const QList<Alias>& aliases, const EngineConfig& known = {}) const;
+    // a configuration as parsed before, handed over; a fresh read of its very bytes starts
+    // from it instead of parsing them again, and appends to its text where it lies.
+    core::Result<EngineConfig> add(const QList<Alias>& aliases, EngineConfig known = {}) const;
     // Removes the section of the alias that name means (letter case ignored); everything
     // else stays byte for byte. An unknown name fails with status::NoSuchAlias.
     core::Result<EngineConfig> remove(const QString& name) const;
@@ -41,7 +41,7 @@ public:
 private:
     // Lets edit change the configuration as the file holds it now, and writes the result.
     core::Result<EngineConfig> change(const std::function<core::Result<>(EngineConfig&)>& edit,
-                                      const EngineConfig& known) const;
+                                      EngineConfig known) const;
     // The failure for a file that cannot be parsed, from the parser's error.
     core::Error invalid(const core::Error& parseError) const;
 

@@ -4,8 +4,29 @@
 #include "engine/ParameterString.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brenmoor::engine {
+
+namespace {
+
+// Room for the sections of one save: an alias whose path is as long as the system allows
+// takes under 5 KiB.
+constexpr qsizetype SectionRoom = 64 * 1024;
+
+// The file's configuration as the engine keeps it: its text copied now, while nobody waits
+// (the window starts the engine once its first frame is out), so that a save appends to it
+// where it lies. Shared with the bytes the file's reader keeps, it would be copied at the
+// save, and at 10,000 aliases that copy's page faults were most of the save's time.
+core::Result<EngineConfig> readOwn(const ConfigFile& file) {
+    core::Result<EngineConfig> config = file.read();
+    if (config) {
+        config.value().reserve(SectionRoom);
+    }
+    return config;
+}
+
+} // namespace
 
 Engine::Engine(ConfigFile file, EngineConfig config, int oemCodePage)
     : m_file(std::move(file)), m_config(std::move(config)), m_oemCodePage(oemCodePage) {}
@@ -13,7 +34,7 @@ Engine::Engine(ConfigFile file, EngineConfig config, int oemCodePage)
 core::Result<Engine> Engine::start(const QString& configPath, int oemCodePage,
                                    std::shared_ptr<core::AtomicFile::Ops> ops) {
     ConfigFile file(configPath, std::move(ops));
-    core::Result<EngineConfig> config = file.read();
+    core::Result<EngineConfig> config = readOwn(file);
     if (!config) {
         return config.error();
     }
@@ -73,8 +94,12 @@ core::Result<> Engine::saveConfig() {
     if (m_unsaved.isEmpty()) {
         return {};
     }
-    core::Result<EngineConfig> saved = m_file.add(m_unsaved, m_config);
+    core::Result<EngineConfig> saved = m_file.add(m_unsaved, std::exchange(m_config, EngineConfig()));
     if (!saved) {
+        // The configuration was handed over; the file is as the failure left it.
+        if (core::Result<EngineConfig> now = readOwn(m_file)) {
+            m_config = std::move(now).value();
+        }
         return saved.error();
     }
     m_config = std::move(saved).value();

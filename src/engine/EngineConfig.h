@@ -61,6 +61,9 @@ public:
 
     // Appends the alias's section; its name must not be taken.
     void append(const Alias& alias);
+    // Room for this many more bytes of sections, so that appending them copies nothing: a
+    // text that still shares the bytes it was parsed from becomes this object's own now.
+    void reserve(qsizetype bytes) { m_text.reserve(m_text.size() + bytes); }
     // Removes the section of the alias that name means: its header line through the line
     // before the next section's header. False when there is no such alias.
     bool remove(QStringView name);

@@ -154,6 +154,35 @@ TEST(ConfigFileTest, AFileOrFolderRefusedToWritingIsLeftAsItWas) {
     }
 }
 
+// A configuration handed over with room to grow, of the very bytes the file holds, is
+// appended to where its text lies; one that still shares its text is left as it was.
+TEST(ConfigFileTest, AddAppendsToTheKnownTextWhereItLies) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("engine.cfg"));
+    const QByteArray before = Head + First + Middle + Last;
+    const QByteArray section = "\n\n[NEW]\nTYPE=INTRBASE\n"; // Last ends without a line end
+    const Alias added{.name = QStringLiteral("NEW"), .type = QStringLiteral("INTRBASE"), .parameters = {}};
+    ScratchHome::writeFile(path, before);
+    const ConfigFile file(path);
+
+    Result<EngineConfig> known = file.read();
+    ASSERT_TRUE(known.ok());
+    known.value().reserve(section.size());
+    const char* const text = known.value().bytes().constData();
+    const Result<EngineConfig> grown = file.add({added}, std::move(known).value());
+    ASSERT_TRUE(grown.ok()) << grown.error().message().toStdString();
+    EXPECT_EQ(grown.value().bytes(), before + section);
+    EXPECT_EQ(grown.value().bytes().constData(), text);
+    EXPECT_EQ(ScratchHome::readFile(path), before + section);
+
+    ScratchHome::writeFile(path, before);
+    const Result<EngineConfig> kept = file.read();
+    ASSERT_TRUE(kept.ok());
+    ASSERT_TRUE(file.add({added}, kept.value()).ok());
+    EXPECT_EQ(kept.value().bytes(), before);
+    EXPECT_FALSE(kept.value().contains(added.name));
+}
+
 TEST(ConfigFileTest, ReadGivesTheAliasesInTheFilesOrder) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("engine.cfg"));

@@ -155,6 +155,8 @@ TEST(EngineTest, RefusedWriteLosesNothing) {
         EXPECT_NE(r.text.indexOf(QString::fromLocal8Bit(std::strerror(f.err))), -1) << r.text.toStdString();
         EXPECT_EQ(ScratchHome::readFile(path), before);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("engine.cfg")});
+        // It still knows what the file holds.
+        EXPECT_EQ(refusalOf(engine.addAlias("old", "INTRBASE", "")).status, status::NameNotUnique);
         ASSERT_TRUE(engine.saveConfig().ok());
         EXPECT_EQ(namesIn(path), (QStringList{QStringLiteral("OLD"), QStringLiteral("NEW")}));
     }
